@@ -1,0 +1,24 @@
+#ifndef KYRUT_ERROR_H
+#define KYRUT_ERROR_H
+
+#include "XOBError.h"
+
+// Codes of the utilities' errors.
+enum ValidErrors_e : long {
+    // An iterator whose item has gone away was used to reach an item.
+    KYRUT_E_DETACHED_ITERATOR = static_cast<long>(0x80000001UL),
+};
+
+// The utilities' error: an XOBError whose message comes from the utilities'
+// own table. Create with new and raise with Throw, like every XOBError.
+class KYRUtError : public XOBError {
+public:
+    explicit KYRUtError(ValidErrors_e code) noexcept : XOBError(code) {}
+
+    const char* GetMessageText() const noexcept override;
+
+protected:
+    ~KYRUtError() override;
+};
+
+#endif

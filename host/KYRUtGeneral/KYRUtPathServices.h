@@ -1,0 +1,14 @@
+#ifndef KYRUT_PATH_SERVICES_H
+#define KYRUT_PATH_SERVICES_H
+
+#include "XOBListValXOBUnicodeString.h"
+
+// Where the application's graphics live.
+class KYRUtPathServices {
+public:
+    // Appends to `folders` the folders of "XOBGraphicPath", in order, empty
+    // entries skipped; nothing when the variable is unset.
+    static void GetGraphicPaths(XOBListValXOBUnicodeString& folders);
+};
+
+#endif

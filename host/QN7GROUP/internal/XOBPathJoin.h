@@ -1,0 +1,49 @@
+#ifndef XOB_PATH_JOIN_H
+#define XOB_PATH_JOIN_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "XOBFileProbe.h"
+
+// Internal helpers shared by the host's path functions; not installed.
+namespace xob_path {
+
+inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Bytes that folder joined with path takes, without the NUL.
+std::size_t JoinedLength(std::string_view folder, std::string_view path);
+
+// Writes folder joined with path, "\" turned into "/", into `out`, which has
+// room for JoinedLength() + 1 bytes.
+void JoinInto(char* out, std::string_view folder, std::string_view path);
+
+// Joins into a fixed buffer of `capacity` bytes: false, with "" written, when
+// the result does not fit.
+bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
+                    std::string_view path);
+
+std::string Join(std::string_view folder, std::string_view path);
+
+// Calls `visit(entry)` for each non-empty ";"-separated entry, in order, until
+// it returns true; gives whether one did.
+template <typename Visit>
+bool ForEachListEntry(std::string_view list, Visit&& visit) {
+    while (!list.empty()) {
+        const std::size_t end = list.find(';');
+        const std::string_view entry = list.substr(0, end);
+        if (!entry.empty() && visit(entry)) return true;
+        if (end == std::string_view::npos) break;
+        list.remove_prefix(end + 1);
+    }
+    return false;
+}
+
+// stat()s the path and tells the installed probe observer what it found.
+enum class Found { kNothing, kFile, kFolder };
+Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer = nullptr);
+
+}  // namespace xob_path
+
+#endif

@@ -1,0 +1,95 @@
+#ifndef XOB_PIXEL_IMAGE_H
+#define XOB_PIXEL_IMAGE_H
+
+#include <cstddef>
+
+#include "XOBBaseUnknown.h"
+#include "XOBString.h"
+
+// Whether a loaded image's pixels may be changed by its holders.
+enum XOBReadOnlyState {
+    XOB_PIXELS_WRITABLE = 0,
+    XOB_PIXELS_READ_ONLY = 1,
+};
+
+// Load options of CreateFromFile; 0 is the only one defined: decode as stored.
+enum XOBPixelImageLoadFlags {
+    XOB_LOAD_DEFAULT = 0,
+};
+
+// Why the last CreateFromFile on this thread gave null.
+enum class XOBImageLoadError {
+    kNone,             // the last load succeeded
+    kInvalidArgument,  // an XOBReadOnlyState or flag value that is not defined
+    kNotFound,         // no file at the path
+    kUnreadable,       // the file exists but cannot be read (a folder, no permission, I/O error)
+    kUnknownFormat,    // neither PNG nor BMP by its first bytes
+    kCorrupt,          // a recognised format whose data is broken or truncated
+    kOverLimits,       // larger than the decode limits allow
+    kOutOfMemory,      // the pixel buffer could not be allocated
+};
+
+// Limits checked before any pixel buffer is allocated.
+struct XOBImageLimits {
+    int mMaxSide = 16384;                                     // pixels, width and height
+    std::size_t mMaxDecodedBytes = std::size_t(256) << 20;    // width * height * 4
+    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;    // PNG text and other extra chunks
+};
+
+// An RGBA image, 8 bits a channel, straight alpha, rows top-down. Reference
+// counted: the creator owns the first reference and gives it up with Release.
+class XOBPixelImage : public XOBBaseUnknown {
+public:
+    // A blank, fully transparent, writable image. Sides below 1 give an empty
+    // 0 x 0 image.
+    XOBPixelImage(int width, int height);
+
+    // Reads the PNG or BMP file at `path` (the format is told by its first
+    // bytes, never by the extension) and gives a new read-only or writable
+    // image with one reference for the caller, or null; then GetLastLoadError()
+    // tells why.
+    static XOBPixelImage* CreateFromFile(const XOBString& path, XOBReadOnlyState state, int flags);
+
+    // Decodes an image held in memory, as CreateFromFile does with a file.
+    static XOBPixelImage* CreateFromMemory(const unsigned char* data, std::size_t size,
+                                           XOBReadOnlyState state, int flags);
+
+    // The reason of this thread's last failed load; kNone after a success.
+    static XOBImageLoadError GetLastLoadError() noexcept;
+    static const char* DescribeLoadError(XOBImageLoadError error) noexcept;
+
+    // The limits used by every later load in the process.
+    static void SetLimits(const XOBImageLimits& limits) noexcept;
+    static XOBImageLimits GetLimits() noexcept;
+
+    void GetSize(int& width, int& height) const noexcept;
+    int GetBytesPerRow() const noexcept { return mWidth * 4; }
+    const unsigned char* GetPixels() const noexcept { return mPixels; }
+    // Null for a read-only image.
+    unsigned char* GetWritablePixels() noexcept { return mReadOnly ? nullptr : mPixels; }
+    bool IsReadOnly() const noexcept { return mReadOnly; }
+
+    // Physical size from the resolution the file stored, 96 dots per inch when
+    // it stored none or nonsense.
+    float GetWidthInMillimeters() const noexcept;
+    float GetHeightInMillimeters() const noexcept;
+    // "PNG", "BMP", or "" for an image made in memory.
+    const char* GetFormatName() const noexcept { return mFormatName; }
+
+protected:
+    ~XOBPixelImage() override;
+
+private:
+    friend class XOBPixelImageBuilder;
+    XOBPixelImage() noexcept = default;
+
+    int mWidth = 0;
+    int mHeight = 0;
+    unsigned char* mPixels = nullptr;
+    float mPixelsPerMillimeterX = 0;  // 0: not stored
+    float mPixelsPerMillimeterY = 0;
+    const char* mFormatName = "";
+    bool mReadOnly = false;
+};
+
+#endif

@@ -1,0 +1,231 @@
+#include "XOBUnicodeString.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <utility>
+
+XOBUnicodeString::Rep XOBUnicodeString::sEmptyRep = {0, 0, 0, {'\0'}};
+
+namespace {
+
+bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+int CountChars(const char* bytes, std::size_t count) {
+    int chars = 0;
+    for (std::size_t i = 0; i < count; ++i) chars += !IsContinuationByte(bytes[i]);
+    return chars;
+}
+
+// Byte offset at which character `index` starts (the size for one past the
+// last character), or size + 1 when the text is shorter.
+std::size_t ByteOffsetOfChar(const char* bytes, std::size_t size, int index) {
+    int seen = -1;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!IsContinuationByte(bytes[i]) && ++seen == index) return i;
+    }
+    return seen + 1 == index ? size : size + 1;
+}
+
+// True when `format` holds exactly one unsigned conversion and nothing that
+// would make printf read a second argument. Widths and precisions are capped
+// at three digits so the output stays small.
+bool IsSingleUnsignedFormat(const char* format) {
+    int conversions = 0;
+    for (const char* p = format; *p != '\0'; ++p) {
+        if (*p != '%') continue;
+        if (*++p == '%') continue;
+        while (*p == '-' || *p == '0' || *p == '+' || *p == ' ') ++p;
+        for (int digits = 0; *p >= '0' && *p <= '9'; ++p) {
+            if (++digits > 3) return false;
+        }
+        if (*p == '.') {
+            for (int digits = 0; *++p >= '0' && *p <= '9';) {
+                if (++digits > 3) return false;
+            }
+        }
+        if (*p != 'u' || ++conversions > 1) return false;
+    }
+    return conversions == 1;
+}
+
+}  // namespace
+
+XOBUnicodeString::Rep* XOBUnicodeString::NewRep(std::size_t capacity) {
+    auto* rep = static_cast<Rep*>(::operator new(offsetof(Rep, mData) + capacity + 1));
+    rep->mRefs = 1;
+    rep->mSize = 0;
+    rep->mCapacity = capacity;
+    rep->mData[0] = '\0';
+    return rep;
+}
+
+XOBUnicodeString::Rep* XOBUnicodeString::NewRep(const char* bytes, std::size_t count) {
+    if (count == 0) return &sEmptyRep;
+    Rep* rep = NewRep(count);
+    std::memcpy(rep->mData, bytes, count);
+    rep->mData[count] = '\0';
+    rep->mSize = count;
+    return rep;
+}
+
+void XOBUnicodeString::Retain(Rep* rep) noexcept {
+    if (rep != &sEmptyRep) __atomic_fetch_add(&rep->mRefs, 1u, __ATOMIC_RELAXED);
+}
+
+void XOBUnicodeString::Drop(Rep* rep) noexcept {
+    if (rep != &sEmptyRep && __atomic_sub_fetch(&rep->mRefs, 1u, __ATOMIC_ACQ_REL) == 0) {
+        ::operator delete(rep);
+    }
+}
+
+XOBUnicodeString::XOBUnicodeString() noexcept : mRep(&sEmptyRep) {}
+
+XOBUnicodeString::XOBUnicodeString(const char* text)
+    : mRep(text ? NewRep(text, std::strlen(text)) : &sEmptyRep) {}
+
+XOBUnicodeString::XOBUnicodeString(const char* text, std::size_t byteCount)
+    : mRep(text ? NewRep(text, byteCount) : &sEmptyRep) {}
+
+XOBUnicodeString::XOBUnicodeString(const XOBUnicodeString& other) noexcept : mRep(other.mRep) {
+    Retain(mRep);
+}
+
+XOBUnicodeString::XOBUnicodeString(XOBUnicodeString&& other) noexcept : mRep(other.mRep) {
+    other.mRep = &sEmptyRep;
+}
+
+XOBUnicodeString::~XOBUnicodeString() { Drop(mRep); }
+
+XOBUnicodeString& XOBUnicodeString::operator=(const XOBUnicodeString& other) noexcept {
+    Retain(other.mRep);
+    Drop(mRep);
+    mRep = other.mRep;
+    return *this;
+}
+
+XOBUnicodeString& XOBUnicodeString::operator=(XOBUnicodeString&& other) noexcept {
+    std::swap(mRep, other.mRep);
+    return *this;
+}
+
+XOBUnicodeString& XOBUnicodeString::operator=(const char* text) {
+    // Build first: `text` may point into this string's own buffer.
+    Rep* replacement = text ? NewRep(text, std::strlen(text)) : &sEmptyRep;
+    Drop(mRep);
+    mRep = replacement;
+    return *this;
+}
+
+int XOBUnicodeString::operator==(const XOBUnicodeString& other) const noexcept {
+    return mRep == other.mRep || (mRep->mSize == other.mRep->mSize &&
+                                  std::memcmp(mRep->mData, other.mRep->mData, mRep->mSize) == 0);
+}
+
+int XOBUnicodeString::operator==(const char* text) const noexcept {
+    return std::strcmp(mRep->mData, text ? text : "") == 0;
+}
+
+int XOBUnicodeString::operator<(const XOBUnicodeString& other) const noexcept {
+    const std::size_t common = mRep->mSize < other.mRep->mSize ? mRep->mSize : other.mRep->mSize;
+    const int order = std::memcmp(mRep->mData, other.mRep->mData, common);
+    return order < 0 || (order == 0 && mRep->mSize < other.mRep->mSize);
+}
+
+void XOBUnicodeString::AppendBytes(const char* bytes, std::size_t count) {
+    if (count == 0) return;
+    const std::size_t size = mRep->mSize;
+    const bool ownsBuffer =
+        mRep != &sEmptyRep && __atomic_load_n(&mRep->mRefs, __ATOMIC_ACQUIRE) == 1;
+    if (ownsBuffer && size + count <= mRep->mCapacity) {
+        std::memmove(mRep->mData + size, bytes, count);  // `bytes` may lie in this buffer
+        mRep->mSize = size + count;
+        mRep->mData[mRep->mSize] = '\0';
+        return;
+    }
+    const std::size_t capacity = size + count < 2 * size ? 2 * size : size + count;
+    Rep* grown = NewRep(capacity);
+    std::memcpy(grown->mData, mRep->mData, size);
+    std::memcpy(grown->mData + size, bytes, count);
+    grown->mSize = size + count;
+    grown->mData[grown->mSize] = '\0';
+    Drop(mRep);
+    mRep = grown;
+}
+
+XOBUnicodeString XOBUnicodeString::operator+(const XOBUnicodeString& other) const {
+    XOBUnicodeString result(NewRep(mRep->mSize + other.mRep->mSize));
+    result.AppendBytes(mRep->mData, mRep->mSize);
+    result.AppendBytes(other.mRep->mData, other.mRep->mSize);
+    return result;
+}
+
+XOBUnicodeString XOBUnicodeString::operator+(const char* text) const {
+    const std::size_t count = text ? std::strlen(text) : 0;
+    XOBUnicodeString result(NewRep(mRep->mSize + count));
+    result.AppendBytes(mRep->mData, mRep->mSize);
+    result.AppendBytes(text, count);
+    return result;
+}
+
+XOBUnicodeString& XOBUnicodeString::operator+=(const XOBUnicodeString& other) {
+    if (mRep->mSize == 0) return *this = other;
+    const XOBUnicodeString keep(other);  // `other` may be this very string
+    AppendBytes(keep.mRep->mData, keep.mRep->mSize);
+    return *this;
+}
+
+XOBUnicodeString& XOBUnicodeString::operator+=(const char* text) {
+    if (text) AppendBytes(text, std::strlen(text));
+    return *this;
+}
+
+int XOBUnicodeString::GetLengthInChar() const noexcept { return CountChars(mRep->mData, mRep->mSize); }
+
+int XOBUnicodeString::FindPosition(const XOBUnicodeString& what, int start) const noexcept {
+    if (start < 0) return -1;
+    const std::size_t from = ByteOffsetOfChar(mRep->mData, mRep->mSize, start);
+    if (from > mRep->mSize) return -1;
+    const void* hit = memmem(mRep->mData + from, mRep->mSize - from, what.mRep->mData,
+                             what.mRep->mSize);
+    return hit ? CountChars(mRep->mData, static_cast<const char*>(hit) - mRep->mData) : -1;
+}
+
+void XOBUnicodeString::ReplaceAll(const XOBUnicodeString& what,
+                                  const XOBUnicodeString& replacement) {
+    const std::size_t needle = what.mRep->mSize;
+    if (needle == 0) return;
+    const char* from = mRep->mData;
+    const char* const end = from + mRep->mSize;
+    const auto next = [&] {
+        return static_cast<const char*>(memmem(from, end - from, what.mRep->mData, needle));
+    };
+    const char* hit = next();
+    if (!hit) return;
+
+    // `what` or `replacement` may share this string's buffer, which stays
+    // alive in `*this` until the result is assigned.
+    XOBUnicodeString result(NewRep(mRep->mSize + replacement.mRep->mSize));
+    for (; hit; hit = next()) {
+        result.AppendBytes(from, hit - from);
+        result.AppendBytes(replacement.mRep->mData, replacement.mRep->mSize);
+        from = hit + needle;
+    }
+    result.AppendBytes(from, end - from);
+    *this = std::move(result);
+}
+
+int XOBUnicodeString::BuildFromNum(unsigned int number, const char* format) {
+    if (!format || !IsSingleUnsignedFormat(format)) return 0;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    const int needed = std::snprintf(nullptr, 0, format, number);
+    if (needed < 0) return 0;
+    XOBUnicodeString result(NewRep(static_cast<std::size_t>(needed)));
+    std::snprintf(result.mRep->mData, static_cast<std::size_t>(needed) + 1, format, number);
+#pragma GCC diagnostic pop
+    result.mRep->mSize = static_cast<std::size_t>(needed);
+    *this = std::move(result);
+    return 1;
+}
