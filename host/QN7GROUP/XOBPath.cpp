@@ -66,6 +66,13 @@ std::string Join(std::string_view folder, std::string_view path) {
 }
 
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
+    // "\" separates like "/": ask the file system with the one it knows.
+    std::string normalized;
+    if (std::strchr(path, '\\')) {
+        normalized = path;
+        for (char& c : normalized) c = c == '\\' ? '/' : c;
+        path = normalized.c_str();
+    }
     struct stat local;
     struct stat* st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
     Found found = Found::kNothing;

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "XOBUnicodeString.h"
+
+namespace {
+
+TEST(XOBUnicodeString, ConstructionAndCharacterForm) {
+    EXPECT_STREQ(XOBUnicodeString(), "");
+    EXPECT_STREQ(XOBUnicodeString(static_cast<const char*>(nullptr)), "");
+    EXPECT_STREQ(XOBUnicodeString("icons"), "icons");
+    EXPECT_STREQ(XOBUnicodeString("iconsXYZ", 5).CastToCharPtr(), "icons");
+}
+
+TEST(XOBUnicodeString, CopiesShareUntilOneChanges) {
+    XOBUnicodeString original("shared text");
+    XOBUnicodeString copy(original);
+    EXPECT_EQ(static_cast<const char*>(copy), static_cast<const char*>(original));
+    copy += "!";
+    EXPECT_STREQ(original, "shared text");
+    EXPECT_STREQ(copy, "shared text!");
+
+    XOBUnicodeString assigned;
+    assigned = original;
+    original = "changed";
+    EXPECT_STREQ(assigned, "shared text");
+}
+
+TEST(XOBUnicodeString, AppendingToItselfAndAssigningFromOwnText) {
+    XOBUnicodeString text("ab");
+    text += text;
+    text.Append(text);
+    EXPECT_STREQ(text, "abababab");
+    text = static_cast<const char*>(text) + 2;
+    EXPECT_STREQ(text, "ababab");
+}
+
+TEST(XOBUnicodeString, ComparisonIsAStrictByteOrder) {
+    const XOBUnicodeString a("a"), ab("ab"), b("b"), empty;
+    EXPECT_TRUE(empty < a);
+    EXPECT_TRUE(a < ab);
+    EXPECT_TRUE(ab < b);
+    EXPECT_FALSE(a < a);
+    EXPECT_FALSE(b < a);
+    EXPECT_TRUE(XOBUnicodeString("\xc3\xa9") < XOBUnicodeString("\xe2\x82\xac"));  // by code point
+    EXPECT_TRUE(a == XOBUnicodeString("a"));
+    EXPECT_TRUE(a != "b");
+    EXPECT_FALSE(empty != "");
+    EXPECT_FALSE(empty != nullptr);
+}
+
+TEST(XOBUnicodeString, Concatenation) {
+    const XOBUnicodeString name("open");
+    EXPECT_STREQ(name + ".png", "open.png");
+    EXPECT_STREQ(name + XOBUnicodeString(), "open");
+    EXPECT_STREQ(XOBUnicodeString() + name, "open");
+    EXPECT_STREQ(name, "open");
+}
+
+struct LengthCase {
+    const char* text;
+    int characters;
+};
+
+TEST(XOBUnicodeString, LengthCountsCodePoints) {
+    const LengthCase cases[] = {
+        {"", 0}, {"abc", 3}, {"\xc3\xa9t\xc3\xa9", 3}, {"\xe2\x82\xac", 1}, {"\xf0\x9f\x99\x82x", 2}};
+    for (const LengthCase& c : cases) {
+        EXPECT_EQ(XOBUnicodeString(c.text).GetLengthInChar(), c.characters) << c.text;
+    }
+}
+
+struct FindCase {
+    const char* text;
+    const char* what;
+    int start;
+    int expected;
+};
+
+TEST(XOBUnicodeString, FindPosition) {
+    const FindCase cases[] = {
+        {".png", ".", 0, 0},
+        {"png", ".", 0, -1},
+        {"tar.gz", ".", 0, 3},
+        {"a.b.c", ".", 2, 3},
+        {"a.b.c", ".", 4, -1},
+        {"abc", "", 3, 3},
+        {"abc", "c", 5, -1},
+        {"abc", "a", -1, -1},
+        {"\xc3\xa9.x", ".", 0, 1},  // positions count characters
+        {"", ".", 0, -1},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(XOBUnicodeString(c.text).FindPosition(c.what, c.start), c.expected)
+            << c.text << " / " << c.what << " @" << c.start;
+    }
+}
+
+struct ReplaceCase {
+    const char* text;
+    const char* what;
+    const char* with;
+    const char* expected;
+};
+
+TEST(XOBUnicodeString, ReplaceAll) {
+    const ReplaceCase cases[] = {
+        {"A;B;C;", ";", "\\icons;", "A\\icons;B\\icons;C\\icons;"},
+        {"A;B", ";", "", "AB"},
+        {"aaa", "aa", "b", "ba"},
+        {"none", ";", "x", "none"},
+        {"abc", "", "x", "abc"},
+        {"", ";", "x", ""},
+    };
+    for (const ReplaceCase& c : cases) {
+        XOBUnicodeString text(c.text);
+        text.ReplaceAll(c.what, c.with);
+        EXPECT_STREQ(text, c.expected) << c.text;
+    }
+    XOBUnicodeString self("x;y");
+    self.ReplaceAll(self, self);
+    EXPECT_STREQ(self, "x;y");
+}
+
+struct FormatCase {
+    const char* format;
+    unsigned int number;
+    int result;
+    const char* expected;  // the text after the call; it starts as "old"
+};
+
+TEST(XOBUnicodeString, BuildFromNumAcceptsOnlyOneUnsignedConversion) {
+    const FormatCase cases[] = {
+        {"%u", 0, 1, "0"},
+        {"%u", 4294967295u, 1, "4294967295"},
+        {"%05u", 42, 1, "00042"},
+        {"%-4u|", 7, 1, "7   |"},
+        {"img%u.png", 3, 1, "img3.png"},
+        {"100%% %u", 5, 1, "100% 5"},
+        {"%.3u", 9, 1, "009"},
+        {"%s", 1, 0, "old"},
+        {"%d", 1, 0, "old"},
+        {"%u%u", 1, 0, "old"},
+        {"%n", 1, 0, "old"},
+        {"%*u", 1, 0, "old"},
+        {"%lu", 1, 0, "old"},
+        {"%#u", 1, 0, "old"},
+        {"%99999u", 1, 0, "old"},
+        {"no conversion", 1, 0, "old"},
+        {"%", 1, 0, "old"},
+        {"", 1, 0, "old"},
+    };
+    for (const FormatCase& c : cases) {
+        XOBUnicodeString text("old");
+        EXPECT_EQ(text.BuildFromNum(c.number, c.format), c.result) << c.format;
+        EXPECT_STREQ(text, c.expected) << c.format;
+    }
+    XOBUnicodeString text("old");
+    EXPECT_EQ(text.BuildFromNum(1, nullptr), 0);
+    EXPECT_STREQ(text, "old");
+}
+
+TEST(XOBUnicodeString, LongTextsSurviveRepeatedGrowth) {
+    XOBUnicodeString text;
+    std::string expected;
+    for (int i = 0; i < 2000; ++i) {
+        const char piece[] = {static_cast<char>('a' + i % 26), '\0'};
+        text += piece;
+        expected += piece;
+    }
+    EXPECT_EQ(std::string(text), expected);
+    EXPECT_EQ(text.GetLengthInChar(), 2000);
+}
+
+}  // namespace

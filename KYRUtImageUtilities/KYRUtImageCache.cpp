@@ -1,0 +1,36 @@
+#include "KYRUtImageCache.h"
+
+#include "XOBPixelImage.h"
+
+KYRUtImageCache::~KYRUtImageCache() { Clear(); }
+
+XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
+    KYRUtTreeIterator<Item> found = Find(name);
+    if (found == End()) return nullptr;
+    found->mValue.AddRefImage();
+    return found->mValue.GetImage();
+}
+
+bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
+    if (!image || Contains(name)) return false;
+    // The entry first: if making it throws, no reference has been taken.
+    KYRUtImagePtr& value = (*this)[name];
+    image->AddRef();
+    value = KYRUtImagePtr(image);
+    return true;
+}
+
+bool KYRUtImageCache::Remove(const XOBUnicodeString& name) {
+    KYRUtTreeIterator<Item> found = Find(name);
+    if (found == End()) return false;
+    found->mValue.ReleaseImage();
+    Erase(found);
+    return true;
+}
+
+void KYRUtImageCache::Clear() {
+    for (KYRUtTreeIterator<Item> entry = Begin(); entry != End(); ++entry) {
+        entry->mValue.ReleaseImage();
+    }
+    KYRUtTreeMap::Clear();
+}

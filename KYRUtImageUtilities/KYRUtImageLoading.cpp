@@ -1,0 +1,77 @@
+#include <cstring>
+
+#include "KYRUtImageCache.h"
+#include "KYRUtImageUtils.h"
+#include "XOBEnvironment.h"
+#include "XOBPath.h"
+#include "XOBPixelImage.h"
+
+namespace {
+
+// Looks for `fileName` in `folder` under each folder that `variableName`
+// lists. 0 with the full path in `foundPath` (XOB_MAX_PATH bytes), or -1 with
+// `foundPath` untouched.
+int FindInPathVariable(const char* folder, const char* fileName, const char* variableName,
+                       char* foundPath) {
+    if (!fileName || !*fileName || !folder || !*folder || !variableName || !*variableName ||
+        !foundPath) {
+        return -1;
+    }
+    const char* value = XOBGetOfficialVariable(variableName);
+    if (!value || !*value) return -1;
+
+    // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
+    // empty entries add nothing, so nothing is looked for at the root.
+    XOBUnicodeString replacement("\\");
+    replacement.Append(folder);
+    replacement.Append(";");
+    XOBUnicodeString searchList;
+    for (const char* entry = value; *entry;) {
+        const char* end = std::strchr(entry, ';');
+        const std::size_t length = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
+        if (length > 0) {
+            searchList.Append(XOBUnicodeString(entry, length));
+            searchList.Append(replacement);
+        }
+        if (!end) break;
+        entry = end + 1;
+    }
+
+    const char* found = XOBFindPath(fileName, searchList);
+    if (!found || !*found || std::strlen(found) >= XOB_MAX_PATH) return -1;
+    std::memcpy(foundPath, found, std::strlen(found) + 1);
+    return 0;
+}
+
+}  // namespace
+
+XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
+                                         const XOBUnicodeString& folder, bool addPngExt,
+                                         bool directPath) {
+    const XOBUnicodeString fileName = addPngExt ? name + ".png" : name;
+    if (directPath) {
+        return XOBPixelImage::CreateFromFile(XOBString(fileName.CastToCharPtr()),
+                                             XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    }
+
+    char pathBuffer[XOB_MAX_PATH] = {};
+    XOBUnicodeString resolvedPath;
+    if (FindInPathVariable(folder, fileName, "XOBGraphicPath", pathBuffer) == 0) {
+        resolvedPath = pathBuffer;
+    } else {
+        // Not found in the search: fall back to where the folder itself lies.
+        // A folder that lies nowhere gives no image, never a path at the root.
+        if (XOBGetFilePathFromOfficialVariable(folder, "XOBGraphicPath", pathBuffer) != S_OK ||
+            !*pathBuffer) {
+            return nullptr;
+        }
+        resolvedPath = XOBUnicodeString(pathBuffer) + "/" + fileName;
+    }
+
+    KYRUtImageCache& cache = TheImageCache();
+    if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
+    XOBPixelImage* image = XOBPixelImage::CreateFromFile(
+        XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    cache.Insert(image, resolvedPath);
+    return image;
+}

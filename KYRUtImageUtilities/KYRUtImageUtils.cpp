@@ -1,0 +1,91 @@
+#include "KYRUtImageUtils.h"
+
+#include <cstring>
+
+#include "KYRUtImageCache.h"
+#include "XOBPath.h"
+#include "XOBPixelImage.h"
+
+namespace {
+
+// The statics below are built in this order when the library loads and
+// destroyed in reverse when it unloads, so the cache outlives them all.
+KYRUtImageCache gImageCache;
+
+char gJoinBuffer[XOB_MAX_PATH];     // folder joins while the statics are built
+char gStoredPathBuffer[XOB_MAX_PATH];  // StoreImage by name: the resolved file
+
+XOBUnicodeString JoinIconsFolder(const char* size) {
+    XOBMakePath("icons", size, gJoinBuffer);
+    return XOBUnicodeString(gJoinBuffer);
+}
+
+}  // namespace
+
+const XOBUnicodeString KYRUtImageUtils::mIconsFolder("icons");
+const XOBUnicodeString KYRUtImageUtils::mLargeIconsFolder(JoinIconsFolder("large"));
+const XOBUnicodeString KYRUtImageUtils::mNormalIconsFolder(JoinIconsFolder("normal"));
+const XOBUnicodeString KYRUtImageUtils::mSmallIconsFolder(JoinIconsFolder("small"));
+const XOBUnicodeString KYRUtImageUtils::mPngExt(".png");
+const XOBUnicodeString KYRUtImageUtils::mBmpExt(".bmp");
+std::uint32_t KYRUtImageUtils::mImageCounter = 0;
+
+KYRUtImageCache& TheImageCache() { return gImageCache; }
+
+KYRUtImageUtils::KYRUtImageUtils() = default;
+KYRUtImageUtils::~KYRUtImageUtils() = default;
+KYRUtImageUtils& KYRUtImageUtils::operator=(const KYRUtImageUtils&) { return *this; }
+
+XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name) {
+    return gImageCache.Lookup(name);
+}
+
+XOBUnicodeString KYRUtImageUtils::StoreImage(XOBPixelImage* image) {
+    XOBUnicodeString name;
+    if (!image) return name;
+    // A number whose name is already cached would hand the caller a name that
+    // gives back another image: skip to the next free one. The cache cannot
+    // hold all 2^32 names, so this ends.
+    do {
+        const std::uint32_t number = mImageCounter++;
+        if (!name.BuildFromNum(number, "%u")) return name;
+    } while (!gImageCache.Insert(image, name));
+    return name;
+}
+
+void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
+    // Cleared and checked, so a name that does not resolve never loads the
+    // file an earlier call resolved.
+    gStoredPathBuffer[0] = '\0';
+    if (XOBGetFilePathFromOfficialVariable(name, "XOBGraphicPath", gStoredPathBuffer) != S_OK ||
+        gStoredPathBuffer[0] == '\0') {
+        return;
+    }
+    if (gImageCache.Contains(name)) return;
+    XOBPixelImage* image = XOBPixelImage::CreateFromFile(XOBString(gStoredPathBuffer),
+                                                         XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    if (!image) return;
+    gImageCache.Insert(image, name);
+    image->Release();  // the cache's reference is now the only one
+}
+
+void KYRUtImageUtils::StoreImage(XOBPixelImage* image, const XOBUnicodeString& name) {
+    gImageCache.Insert(image, name);
+}
+
+XOBUnicodeString KYRUtImageUtils::ReplaceImage(XOBPixelImage* image, const XOBUnicodeString& name) {
+    gImageCache.Remove(name);
+    return StoreImage(image);
+}
+
+void KYRUtImageUtils::ClearImageCache() { gImageCache.Clear(); }
+
+void KYRUtImageUtils::GetImageDimensions(XOBPixelImage* image, int& width, int& height,
+                                         float& widthInMillimeters, float& heightInMillimeters) {
+    if (!image) return;
+    image->GetSize(width, height);
+    widthInMillimeters = image->GetWidthInMillimeters();
+    heightInMillimeters = image->GetHeightInMillimeters();
+}
+
+extern "C" int VORNAX_PLX2_INTERNAL_KYRUtImageUtilities() { return 1; }
