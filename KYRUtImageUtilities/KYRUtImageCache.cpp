@@ -5,10 +5,10 @@
 KYRUtImageCache::~KYRUtImageCache() { Clear(); }
 
 XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
-    KYRUtTreeIterator<Item> found = Find(name);
+    Iterator found = Find(name);
     if (found == End()) return nullptr;
     found->mValue.AddRefImage();
-    return found->mValue.GetImage();
+    return found->mValue;
 }
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
@@ -21,7 +21,7 @@ bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name)
 }
 
 bool KYRUtImageCache::Remove(const XOBUnicodeString& name) {
-    KYRUtTreeIterator<Item> found = Find(name);
+    Iterator found = Find(name);
     if (found == End()) return false;
     found->mValue.ReleaseImage();
     Erase(found);
@@ -29,7 +29,7 @@ bool KYRUtImageCache::Remove(const XOBUnicodeString& name) {
 }
 
 void KYRUtImageCache::Clear() {
-    for (KYRUtTreeIterator<Item> entry = Begin(); entry != End(); ++entry) {
+    for (Iterator entry = Begin(); entry != End(); ++entry) {
         entry->mValue.ReleaseImage();
     }
     KYRUtTreeMap::Clear();

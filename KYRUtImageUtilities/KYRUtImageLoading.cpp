@@ -66,6 +66,8 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
             return nullptr;
         }
         resolvedPath = XOBUnicodeString(pathBuffer) + "/" + fileName;
+        // Like every path the search gives, the fallback must fit a path buffer.
+        if (resolvedPath.GetLengthInBytes() >= XOB_MAX_PATH) return nullptr;
     }
 
     KYRUtImageCache& cache = TheImageCache();
