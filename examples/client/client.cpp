@@ -1,0 +1,27 @@
+// Loads one icon along the graphic search path and prints its size.
+//
+// Usage: client [NAME]   (NAME defaults to "home"; XOBGraphicPath must be set)
+
+#include <cstdio>
+
+#include "KYRUtImageUtils.h"
+#include "XOBPixelImage.h"
+
+int main(int argc, char** argv) {
+    const char* name = argc > 1 ? argv[1] : "home";
+    XOBPixelImage* icon = KYRUtImageUtils::GetImage(name, KYRUtImageUtils::mNormalIconsFolder,
+                                                    /*addPngExt=*/true, /*directPath=*/false);
+    if (!icon) {
+        std::fprintf(stderr, "client: %s.png: no image in %s along XOBGraphicPath\n", name,
+                     KYRUtImageUtils::mNormalIconsFolder.CastToCharPtr());
+        return 1;
+    }
+    int width = 0;
+    int height = 0;
+    float widthMm = 0;
+    float heightMm = 0;
+    KYRUtImageUtils::GetImageDimensions(icon, width, height, widthMm, heightMm);
+    std::printf("%s: %d x %d pixels, %.2f x %.2f mm\n", name, width, height, widthMm, heightMm);
+    icon->Release();
+    return 0;
+}

@@ -1,0 +1,20 @@
+#ifndef KYRUT_IMAGE_IMAGE_LOCATION_H
+#define KYRUT_IMAGE_IMAGE_LOCATION_H
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProbeRecorder.h"
+
+namespace kyrut_image {
+
+// The file that a search-mode GetImage for `fileName` went on to load, as its
+// probes tell: the file its search found, or else `fileName` in the folder its
+// fallback found. Nullopt when neither answered, so nothing was loaded.
+std::optional<std::string> LocatedImagePath(const std::vector<Probe>& probes,
+                                            const std::string& fileName);
+
+}  // namespace kyrut_image
+
+#endif

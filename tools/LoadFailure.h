@@ -1,0 +1,24 @@
+#ifndef KYRUT_IMAGE_LOAD_FAILURE_H
+#define KYRUT_IMAGE_LOAD_FAILURE_H
+
+#include <optional>
+#include <string>
+
+namespace kyrut_image {
+
+// Why GetImage gave no image, for the user and the exit status.
+struct LoadFailure {
+    std::string reason;   // "not found", or why the file could not be read
+    std::string message;  // the file and the reason
+    int exitCode;         // kExitNotFound or kExitFailure
+};
+
+// `located` is the file that GetImage handed to the image library, nullopt
+// when it found none to hand over: the library's last error then belongs to
+// some earlier load. `fileName` in `folder` is what was looked for.
+LoadFailure DescribeLoadFailure(const std::optional<std::string>& located,
+                                const std::string& fileName, const std::string& folder);
+
+}  // namespace kyrut_image
+
+#endif

@@ -1,0 +1,78 @@
+// kyrut-image: shows which image file an application gets along its graphic
+// search path, and why.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "Command.h"
+#include "CommandLine.h"
+#include "FindCommand.h"
+#include "InfoCommand.h"
+#include "SheetCommand.h"
+#include "UsageError.h"
+
+namespace {
+
+using kyrut_image::Command;
+
+const std::vector<const Command*>& Commands() {
+    static const std::vector<const Command*> commands{
+        &kyrut_image::FindCommand(), &kyrut_image::InfoCommand(), &kyrut_image::SheetCommand()};
+    return commands;
+}
+
+void PrintOverview(std::ostream& out) {
+    out << "Usage: kyrut-image COMMAND [OPTIONS]\n\n"
+           "Finds and loads images along the graphic search path: the folders of the\n"
+           "XOBGraphicPath environment variable, or of --graphic-path \"A;B;...\".\n\n"
+           "Commands:\n";
+    for (const Command* command : Commands()) {
+        out << "  " << command->name << std::string(8 - command->name.size(), ' ')
+            << command->summary << '\n';
+    }
+    out << "\nRun 'kyrut-image COMMAND --help' for the options of a command.\n"
+           "Exit status: 0 found or loaded, 1 not found, 2 bad usage or unreadable file.\n";
+}
+
+int Run(const Command& command, const std::vector<std::string>& args) {
+    if (kyrut_image::WantsHelp(args)) {
+        std::cout << command.help;
+        return kyrut_image::kExitFound;
+    }
+    try {
+        return command.run(kyrut_image::CommandLine(args, command.options));
+    } catch (const kyrut_image::UsageError& error) {
+        std::cerr << "kyrut-image " << command.name << ": " << error.what() << "\nTry 'kyrut-image "
+                  << command.name << " --help'.\n";
+        return kyrut_image::kExitFailure;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        PrintOverview(std::cerr);
+        return kyrut_image::kExitFailure;
+    }
+    if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
+        PrintOverview(std::cout);
+        return kyrut_image::kExitFound;
+    }
+    try {
+        for (const Command* command : Commands()) {
+            if (command->name == args[0]) return Run(*command, {args.begin() + 1, args.end()});
+        }
+    } catch (const std::exception& error) {
+        // Whatever the host raised (out of memory, a framework error): the
+        // run cannot go on, but it ends with a message rather than an abort.
+        kyrut_image::PrintError(error.what());
+        return kyrut_image::kExitFailure;
+    }
+    std::cerr << "kyrut-image: unknown command '" << args[0]
+              << "'\nRun 'kyrut-image --help' for the commands.\n";
+    return kyrut_image::kExitFailure;
+}
