@@ -1,0 +1,78 @@
+#ifndef KYRUT_AVL_TREE_H
+#define KYRUT_AVL_TREE_H
+
+#include <cstddef>
+
+#include "KYRUtAvlTreeCursor.h"
+#include "KYRUtAvlTreeNode.h"
+
+// A height-balanced binary search tree of untyped items, ordered by the
+// comparison routine given at construction. The tree stores item pointers and
+// owns only its nodes: items are never copied, freed or touched except through
+// the comparison routine and the item routines handed to RemoveItem and
+// DeleteItems. Insert, remove, look-up and the bounds take O(log n) comparisons;
+// nothing recurses, so no tree depth can exhaust the stack.
+//
+// A comparison routine gives a negative, zero or positive value as its first
+// item orders before, the same as or after its second; zero means the same key.
+// Probes handed to look-ups are only passed to the routine, never stored.
+class KYRUtAvlTree {
+public:
+    using CompareRoutine = int (*)(const void* left, const void* right);
+    // Called once for each item leaving the tree, with the item's node (already
+    // out of the tree, freed right after the call), the item and the caller's
+    // data. Must not raise.
+    using ItemRoutine = void (*)(KYRUtAvlTreeNode* node, void* item, void* data);
+
+    explicit KYRUtAvlTree(CompareRoutine compare) noexcept : mCompare(compare) {}
+    KYRUtAvlTree(const KYRUtAvlTree&) = delete;
+    KYRUtAvlTree& operator=(const KYRUtAvlTree&) = delete;
+    // Frees the nodes still there; their items are left to their owner.
+    ~KYRUtAvlTree();
+
+    // The stored item that compares equal to `probe`, or null.
+    void* LookForItem(void* probe) const;
+
+    // Stores `item` in order and gives a cursor on it. When an equal item is
+    // already stored, nothing is inserted and the cursor stands on that item.
+    KYRUtAvlTreeCursor InsertItem(void* item);
+
+    // Takes the item that compares equal to `item` out of the tree and calls
+    // `routine` (when not null) with its node, the stored item and `data`.
+    // Gives false, calling nothing, when there is no such item.
+    bool RemoveItem(void* item, ItemRoutine routine, void* data);
+
+    // Empties the tree, calling `routine` (when not null) once for every item.
+    void DeleteItems(ItemRoutine routine, void* data);
+
+    // The first node whose item does not order before `probe`, or null.
+    const KYRUtAvlTreeNode* LowerBound(void* probe) const;
+    // The first node whose item orders after `probe`, or null.
+    const KYRUtAvlTreeNode* UpperBound(void* probe) const;
+
+    std::size_t Size() const noexcept { return mSize; }
+
+    // Verifies order, parent links, stored heights, balance and size; for tests.
+    bool CheckInvariants() const;
+
+private:
+    friend class KYRUtAvlTreeCursor;
+    using Node = KYRUtAvlTreeNode;
+
+    static int HeightOf(const Node* node) noexcept { return node ? node->mHeight : 0; }
+    static void UpdateHeight(Node* node) noexcept;
+
+    const Node* FindNode(const void* probe) const;
+    const Node* FirstNode() const noexcept;
+    void ReplaceChild(Node* parent, Node* oldChild, Node* newChild) noexcept;
+    Node* RotateLeft(Node* top) noexcept;
+    Node* RotateRight(Node* top) noexcept;
+    void RebalanceUpFrom(Node* node) noexcept;
+    void Unlink(Node* node) noexcept;
+
+    CompareRoutine mCompare;
+    Node* mRoot = nullptr;
+    std::size_t mSize = 0;
+};
+
+#endif

@@ -1,0 +1,8 @@
+#include "KYRUtIteratorTracker.h"
+
+KYRUtIteratorTracker::~KYRUtIteratorTracker() {
+    while (KYRUtTrackedIterator* iterator = mFirst) {
+        RemoveIterator(iterator);
+        iterator->Detach();
+    }
+}

@@ -1,0 +1,7 @@
+#include "KYRUtTrackedIterator.h"
+
+#include "KYRUtIteratorTracker.h"
+
+KYRUtTrackedIterator::~KYRUtTrackedIterator() {
+    if (mTracker) mTracker->RemoveIterator(this);
+}
