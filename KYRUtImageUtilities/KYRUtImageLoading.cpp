@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "KYRUtImageCache.h"
+#include "KYRUtImageReference.h"
 #include "KYRUtImageUtils.h"
 #include "XOBEnvironment.h"
 #include "XOBPath.h"
@@ -72,8 +73,9 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
 
     KYRUtImageCache& cache = TheImageCache();
     if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
-    XOBPixelImage* image = XOBPixelImage::CreateFromFile(
-        XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
-    cache.Insert(image, resolvedPath);
-    return image;
+    // Held so that the caller's reference is not lost if storing throws.
+    KYRUtImageReference image(XOBPixelImage::CreateFromFile(
+        XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
+    cache.Insert(image.get(), resolvedPath);
+    return image.release();
 }

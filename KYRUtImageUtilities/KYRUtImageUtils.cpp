@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "KYRUtImageCache.h"
+#include "KYRUtImageReference.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
@@ -62,11 +63,11 @@ void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
         return;
     }
     if (gImageCache.Contains(name)) return;
-    XOBPixelImage* image = XOBPixelImage::CreateFromFile(XOBString(gStoredPathBuffer),
-                                                         XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
-    if (!image) return;
-    gImageCache.Insert(image, name);
-    image->Release();  // the cache's reference is now the only one
+    // The loader's reference goes when this returns or throws: the cache's
+    // own, if it stored the image, is then the only one.
+    const KYRUtImageReference image(XOBPixelImage::CreateFromFile(
+        XOBString(gStoredPathBuffer), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
+    gImageCache.Insert(image.get(), name);
 }
 
 void KYRUtImageUtils::StoreImage(XOBPixelImage* image, const XOBUnicodeString& name) {

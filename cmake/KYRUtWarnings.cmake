@@ -12,6 +12,9 @@ function(kyrut_host_library name)
   add_library(${name} SHARED ${ARGN})
   add_library(KYRUtImageUtilities::${name} ALIAS ${name})
   kyrut_set_warnings(${name})
+  # Unique (STB_GNU_UNIQUE) symbols make a library impossible to unload, and
+  # pin whatever library binds to them: a host's libraries must not have any.
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-gnu-unique>)
   set_target_properties(${name} PROPERTIES
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}

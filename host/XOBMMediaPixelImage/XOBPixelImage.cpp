@@ -1,1 +1,146 @@
 #include "XOBPixelImage.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+#include "XOBImageDecoders.h"
+#include "XOBImageFileReader.h"
+#include "XOBPixelImageBuilder.h"
+
+namespace {
+
+// What the image reports when its file stores no usable resolution.
+constexpr float kDefaultPixelsPerMillimeter = 96 / 25.4f;
+
+thread_local XOBImageLoadError tLastLoadError = XOBImageLoadError::kNone;
+
+std::mutex gLimitsMutex;
+XOBImageLimits gLimits;
+
+XOBPixelImage* Fail(XOBImageLoadError error) {
+    tLastLoadError = error;
+    return nullptr;
+}
+
+bool IsDefinedState(XOBReadOnlyState state) {
+    return state == XOB_PIXELS_WRITABLE || state == XOB_PIXELS_READ_ONLY;
+}
+
+// No image within the limits comes from a larger file: at most two bytes a
+// decoded byte (16-bit PNG samples stored uncompressed), the ancillary chunks,
+// and room for headers and framing. Larger files are refused unread.
+std::size_t MaxFileBytes(const XOBImageLimits& limits) {
+    constexpr std::size_t kFraming = std::size_t(1) << 20;
+    const std::size_t cap = SIZE_MAX - kFraming;
+    std::size_t bytes = limits.mMaxDecodedBytes > cap / 2 ? cap : 2 * limits.mMaxDecodedBytes;
+    bytes = limits.mMaxAncillaryBytes > cap - bytes ? cap : bytes + limits.mMaxAncillaryBytes;
+    return bytes + kFraming;
+}
+
+XOBPixelImage* Decode(const unsigned char* data, std::size_t size, XOBReadOnlyState state) {
+    const XOBImageFormat* format = XOBFindImageFormat(data, size);
+    if (!format) return Fail(XOBImageLoadError::kUnknownFormat);
+    XOBPixelImageBuilder builder(format->mName);
+    const XOBImageLoadError error =
+        format->mDecode(data, size, XOBPixelImage::GetLimits(), builder);
+    if (error != XOBImageLoadError::kNone) return Fail(error);
+    XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
+    tLastLoadError = XOBImageLoadError::kNone;
+    return image;
+}
+
+}  // namespace
+
+XOBPixelImage::XOBPixelImage(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (width > INT_MAX / 4) throw std::bad_alloc();
+    mPixels = static_cast<unsigned char*>(std::calloc(std::size_t(width) * std::size_t(height), 4));
+    if (!mPixels) throw std::bad_alloc();
+    mWidth = width;
+    mHeight = height;
+}
+
+XOBPixelImage::~XOBPixelImage() { std::free(mPixels); }
+
+XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
+                                             int flags) {
+    if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT) {
+        return Fail(XOBImageLoadError::kInvalidArgument);
+    }
+    try {
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t size = 0;
+        const XOBImageLoadError error =
+            XOBReadImageFile(path.GetCharPtr(), MaxFileBytes(GetLimits()), bytes, size);
+        if (error != XOBImageLoadError::kNone) return Fail(error);
+        return Decode(bytes.get(), size, state);
+    } catch (const std::bad_alloc&) {
+        return Fail(XOBImageLoadError::kOutOfMemory);
+    }
+}
+
+XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::size_t size,
+                                               XOBReadOnlyState state, int flags) {
+    if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT || (!data && size > 0)) {
+        return Fail(XOBImageLoadError::kInvalidArgument);
+    }
+    try {
+        return Decode(data, size, state);
+    } catch (const std::bad_alloc&) {
+        return Fail(XOBImageLoadError::kOutOfMemory);
+    }
+}
+
+XOBImageLoadError XOBPixelImage::GetLastLoadError() noexcept { return tLastLoadError; }
+
+const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
+    switch (error) {
+        case XOBImageLoadError::kNone:
+            return "no error";
+        case XOBImageLoadError::kInvalidArgument:
+            return "invalid load arguments";
+        case XOBImageLoadError::kNotFound:
+            return "not found";
+        case XOBImageLoadError::kUnreadable:
+            return "unreadable";
+        case XOBImageLoadError::kUnknownFormat:
+            return "not a PNG or BMP file";
+        case XOBImageLoadError::kCorrupt:
+            return "corrupt or truncated";
+        case XOBImageLoadError::kOverLimits:
+            return "too large to load";
+        case XOBImageLoadError::kOutOfMemory:
+            return "out of memory";
+    }
+    return "unknown error";
+}
+
+void XOBPixelImage::SetLimits(const XOBImageLimits& limits) noexcept {
+    const std::lock_guard<std::mutex> lock(gLimitsMutex);
+    gLimits = limits;
+}
+
+XOBImageLimits XOBPixelImage::GetLimits() noexcept {
+    const std::lock_guard<std::mutex> lock(gLimitsMutex);
+    return gLimits;
+}
+
+void XOBPixelImage::GetSize(int& width, int& height) const noexcept {
+    width = mWidth;
+    height = mHeight;
+}
+
+float XOBPixelImage::GetWidthInMillimeters() const noexcept {
+    const float perMillimeter =
+        mPixelsPerMillimeterX > 0 ? mPixelsPerMillimeterX : kDefaultPixelsPerMillimeter;
+    return static_cast<float>(mWidth) / perMillimeter;
+}
+
+float XOBPixelImage::GetHeightInMillimeters() const noexcept {
+    const float perMillimeter =
+        mPixelsPerMillimeterY > 0 ? mPixelsPerMillimeterY : kDefaultPixelsPerMillimeter;
+    return static_cast<float>(mHeight) / perMillimeter;
+}

@@ -6,8 +6,10 @@
 #include "XOBBaseUnknown.h"
 #include "XOBString.h"
 
-// Whether a loaded image's pixels may be changed by its holders.
-enum XOBReadOnlyState {
+// Whether a loaded image's pixels may be changed by its holders. The fixed
+// underlying type lets a caller pass any int, which the loaders refuse unless
+// it is one of these.
+enum XOBReadOnlyState : int {
     XOB_PIXELS_WRITABLE = 0,
     XOB_PIXELS_READ_ONLY = 1,
 };

@@ -1,0 +1,40 @@
+#ifndef XOB_PNG_ROW_DECODER_H
+#define XOB_PNG_ROW_DECODER_H
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "XOBPngHeader.h"
+#include "XOBPngRowExpander.h"
+
+// Unfilters and expands the filtered rows of a PNG image, or of one Adam7
+// pass, straight into their places in the RGBA8 image. It holds two rows of
+// scratch (the row being unfiltered and the one above it) and one RGBA row for
+// passes, whose pixels are spread out afterwards.
+class XOBPngRowDecoder {
+public:
+    XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
+        : mHeader(header), mExpander(expander) {}
+
+    // Allocates the scratch rows; false when memory runs out.
+    bool Allocate() noexcept;
+
+    // Decodes `height` rows of `width` pixels from `filtered`, which it moves
+    // past them. Row j goes to `out` + j * rowStep bytes, its pixels
+    // `pixelStep` pixels apart. `out` may lie below the filtered data in the
+    // same buffer as long as each output row ends before the next filtered
+    // row starts; only an RGBA8 image (which never fits that way) is
+    // unfiltered into `out` directly. False for an unknown filter type.
+    bool DecodeRows(const unsigned char*& filtered, std::uint32_t width, std::uint32_t height,
+                    unsigned char* out, std::size_t rowStep, std::uint32_t pixelStep) noexcept;
+
+private:
+    const XOBPngHeader& mHeader;
+    const XOBPngRowExpander& mExpander;
+    std::unique_ptr<unsigned char[]> mScratch;
+    unsigned char* mRows[2] = {nullptr, nullptr};
+    unsigned char* mRgba = nullptr;
+};
+
+#endif

@@ -1,0 +1,254 @@
+#include "XOBPngUnfilter.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+// The Sub, Average and Paeth filters chain every byte to the byte one pixel to
+// its left, so a row cannot be vectorised across pixels; with SSE2 a whole
+// pixel of 3 to 8 bytes moves through each step at once instead. Define
+// XOB_PNG_NO_SIMD to build the portable loops alone.
+#if defined(__SSE2__) && defined(__x86_64__) && !defined(XOB_PNG_NO_SIMD)
+#define XOB_PNG_UNFILTER_SSE2 1
+#include <emmintrin.h>
+#else
+#define XOB_PNG_UNFILTER_SSE2 0
+#endif
+
+namespace {
+
+using Byte = unsigned char;
+using RowFunction = void (*)(const Byte* __restrict, const Byte* __restrict, Byte* __restrict,
+                             std::size_t);
+
+void None(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
+          std::size_t size) {
+    std::memcpy(row, filtered, size);
+}
+
+void Up(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
+        std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
+}
+
+template <int S>
+void SubPortable(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
+    const std::size_t head = size < S ? size : S;
+    for (std::size_t i = 0; i < head; ++i) row[i] = filtered[i];
+    for (std::size_t i = S; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + row[i - S]);
+}
+
+template <int S>
+void AveragePortable(const Byte* __restrict filtered, const Byte* __restrict previous,
+                     Byte* __restrict row, std::size_t size) {
+    const std::size_t head = size < S ? size : S;
+    for (std::size_t i = 0; i < head; ++i) {
+        row[i] = static_cast<Byte>(filtered[i] + (previous[i] >> 1));
+    }
+    for (std::size_t i = S; i < size; ++i) {
+        row[i] = static_cast<Byte>(filtered[i] + ((row[i - S] + previous[i]) >> 1));
+    }
+}
+
+inline Byte PaethPredictor(int left, int up, int upLeft) {
+    const int byLeft = std::abs(up - upLeft);
+    const int byUp = std::abs(left - upLeft);
+    const int byUpLeft = std::abs(left + up - 2 * upLeft);
+    const int nearest = byLeft <= byUp && byLeft <= byUpLeft ? left
+                        : byUp <= byUpLeft                   ? up
+                                                             : upLeft;
+    return static_cast<Byte>(nearest);
+}
+
+template <int S>
+void PaethPortable(const Byte* __restrict filtered, const Byte* __restrict previous,
+                   Byte* __restrict row, std::size_t size) {
+    // With nothing to the left the predictor is always the byte above.
+    const std::size_t head = size < S ? size : S;
+    for (std::size_t i = 0; i < head; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
+    for (std::size_t i = S; i < size; ++i) {
+        row[i] = static_cast<Byte>(filtered[i] +
+                                   PaethPredictor(row[i - S], previous[i], previous[i - S]));
+    }
+}
+
+#if XOB_PNG_UNFILTER_SSE2
+
+// One pixel of S bytes in the low lanes of a register, the other lanes zero.
+template <int S>
+__m128i LoadPixel(const Byte* bytes) {
+    if constexpr (S == 8) {
+        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
+    } else {
+        std::uint64_t value = 0;
+        std::memcpy(&value, bytes, S);
+        return _mm_cvtsi64_si128(static_cast<long long>(value));
+    }
+}
+
+template <int S>
+void StorePixel(Byte* bytes, __m128i pixel) {
+    if constexpr (S == 8) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), pixel);
+    } else {
+        const std::uint64_t value = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pixel));
+        std::memcpy(bytes, &value, S);
+    }
+}
+
+// Sub on 4- and 8-byte pixels: a prefix sum over the pixels of 16 bytes at a
+// time, plus the last pixel of the block before.
+template <int S>
+void SubBlocks(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
+    __m128i left = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i));
+        if constexpr (S == 4) {
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+            x = _mm_add_epi8(x, left);
+            left = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
+        } else {
+            x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
+            x = _mm_add_epi8(x, left);
+            left = _mm_unpackhi_epi64(x, x);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
+    }
+    for (; i < size; i += S) {
+        left = _mm_add_epi8(LoadPixel<S>(filtered + i), left);
+        StorePixel<S>(row + i, left);
+    }
+}
+
+template <int S>
+void SubPixels(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
+    __m128i left = _mm_setzero_si128();
+    for (std::size_t i = 0; i < size; i += S) {
+        left = _mm_add_epi8(LoadPixel<S>(filtered + i), left);
+        StorePixel<S>(row + i, left);
+    }
+}
+
+template <int S>
+void AveragePixels(const Byte* __restrict filtered, const Byte* __restrict previous,
+                   Byte* __restrict row, std::size_t size) {
+    const __m128i one = _mm_set1_epi8(1);
+    __m128i left = _mm_setzero_si128();
+    for (std::size_t i = 0; i < size; i += S) {
+        const __m128i up = LoadPixel<S>(previous + i);
+        // _mm_avg_epu8 rounds up; the filter rounds down.
+        const __m128i mean =
+            _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
+        left = _mm_add_epi8(LoadPixel<S>(filtered + i), mean);
+        StorePixel<S>(row + i, left);
+    }
+}
+
+inline __m128i Absolute16(__m128i x) {
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+}
+
+inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// Paeth in 16-bit lanes, one pixel at a time.
+template <int S>
+void PaethPixels(const Byte* __restrict filtered, const Byte* __restrict previous,
+                 Byte* __restrict row, std::size_t size) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i left = zero;
+    __m128i upLeft = zero;
+    for (std::size_t i = 0; i < size; i += S) {
+        const __m128i up = _mm_unpacklo_epi8(LoadPixel<S>(previous + i), zero);
+        const __m128i upMinusUpLeft = _mm_sub_epi16(up, upLeft);
+        const __m128i leftMinusUpLeft = _mm_sub_epi16(left, upLeft);
+        const __m128i byLeft = Absolute16(upMinusUpLeft);
+        const __m128i byUp = Absolute16(leftMinusUpLeft);
+        const __m128i byUpLeft = Absolute16(_mm_add_epi16(upMinusUpLeft, leftMinusUpLeft));
+        const __m128i smallest = _mm_min_epi16(byUpLeft, _mm_min_epi16(byLeft, byUp));
+        // Ties go to left, then up, as the format requires.
+        const __m128i nearest =
+            Select(_mm_cmpeq_epi16(smallest, byLeft), left,
+                   Select(_mm_cmpeq_epi16(smallest, byUp), up, upLeft));
+        const __m128i pixel =
+            _mm_add_epi8(LoadPixel<S>(filtered + i), _mm_packus_epi16(nearest, nearest));
+        StorePixel<S>(row + i, pixel);
+        left = _mm_unpacklo_epi8(pixel, zero);
+        upLeft = up;
+    }
+}
+
+#endif  // XOB_PNG_UNFILTER_SSE2
+
+template <int S>
+void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
+         std::size_t size) {
+#if XOB_PNG_UNFILTER_SSE2
+    if constexpr (S == 4 || S == 8) {
+        SubBlocks<S>(filtered, row, size);
+        return;
+    } else if constexpr (S >= 3) {
+        SubPixels<S>(filtered, row, size);
+        return;
+    }
+#endif
+    SubPortable<S>(filtered, row, size);
+}
+
+template <int S>
+void Average(const Byte* __restrict filtered, const Byte* __restrict previous,
+             Byte* __restrict row, std::size_t size) {
+#if XOB_PNG_UNFILTER_SSE2
+    if constexpr (S >= 3) {
+        AveragePixels<S>(filtered, previous, row, size);
+        return;
+    }
+#endif
+    AveragePortable<S>(filtered, previous, row, size);
+}
+
+template <int S>
+void Paeth(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
+           std::size_t size) {
+#if XOB_PNG_UNFILTER_SSE2
+    if constexpr (S >= 3) {
+        PaethPixels<S>(filtered, previous, row, size);
+        return;
+    }
+#endif
+    PaethPortable<S>(filtered, previous, row, size);
+}
+
+// Strides 1, 2, 3, 4, 6 and 8 (5 and 7 do not occur) by filter 1, 3 and 4.
+constexpr int kStrideSlot[9] = {-1, 0, 1, 2, 3, -1, 4, -1, 5};
+constexpr RowFunction kChainedFilters[3][6] = {
+    {Sub<1>, Sub<2>, Sub<3>, Sub<4>, Sub<6>, Sub<8>},
+    {Average<1>, Average<2>, Average<3>, Average<4>, Average<6>, Average<8>},
+    {Paeth<1>, Paeth<2>, Paeth<3>, Paeth<4>, Paeth<6>, Paeth<8>},
+};
+
+}  // namespace
+
+bool XOBUnfilterPngRow(unsigned filterType, const unsigned char* filtered,
+                       const unsigned char* previous, unsigned char* row, std::size_t rowBytes,
+                       int stride) noexcept {
+    switch (filterType) {
+        case 0:
+            None(filtered, previous, row, rowBytes);
+            return true;
+        case 2:
+            Up(filtered, previous, row, rowBytes);
+            return true;
+        case 1:
+        case 3:
+        case 4:
+            kChainedFilters[filterType == 1 ? 0 : filterType - 2][kStrideSlot[stride]](
+                filtered, previous, row, rowBytes);
+            return true;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,414 @@
+#include "XOBBmpDecoder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+// A bitmap file: a 14-byte file header ("BM", file size, reserved, offset of
+// the pixel data), an info header whose first field is its own size, bit masks
+// for some compressions, a palette for 8 bits and fewer, and the pixel data at
+// the offset the file header gives, wherever that is.
+namespace {
+
+using Error = XOBImageLoadError;
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::uint32_t kOs2v1HeaderSize = 12;
+constexpr std::uint32_t kOs2v2HeaderSize = 64;
+
+enum Compression : std::uint32_t {
+    kRgb = 0,
+    kRle8 = 1,
+    kRle4 = 2,
+    kBitfields = 3,  // Huffman 1D under an OS/2 2.x header
+    kAlphaBitfields = 6,
+};
+
+std::uint32_t Read16(const unsigned char* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
+}
+std::uint32_t Read32(const unsigned char* p) { return Read16(p) | Read16(p + 2) << 16; }
+std::int32_t ReadSigned32(const unsigned char* p) { return static_cast<std::int32_t>(Read32(p)); }
+
+bool IsKnownHeaderSize(std::uint32_t size) {
+    for (std::uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        if (size == known) return true;
+    }
+    return false;
+}
+
+// One run of at most 8 bits, or no bits at all: the masks this decoder reads.
+bool IsUsableMask(std::uint32_t mask) {
+    if (mask == 0) return true;
+    while (!(mask & 1)) mask >>= 1;
+    return mask <= 0xff && (mask & (mask + 1)) == 0;
+}
+
+// One channel of a 16 or 32-bit pixel: where its bits are, and what each of its
+// values means in 8 bits, round(v * 255 / (2^n - 1)). A channel without bits
+// reads as `absent` (0 for a colour, 255 for alpha).
+class Channel {
+public:
+    // `mask` must be usable.
+    void Set(std::uint32_t mask, unsigned char absent) {
+        mMask = mask;
+        mShift = 0;
+        if (mask == 0) {
+            mLevels[0] = absent;
+            return;
+        }
+        while (!(mask >> mShift & 1)) ++mShift;
+        const std::uint32_t top = mask >> mShift;
+        for (std::uint32_t v = 0; v <= top; ++v) {
+            mLevels[v] = static_cast<unsigned char>((2 * v * 255 + top) / (2 * top));
+        }
+    }
+    std::uint32_t Mask() const { return mMask; }
+    int Shift() const { return mShift; }
+    const unsigned char* Levels() const { return mLevels; }
+
+private:
+    std::uint32_t mMask = 0;
+    int mShift = 0;
+    unsigned char mLevels[256] = {};
+};
+
+struct BmpLayout {
+    std::int64_t mWidth = 0;
+    std::int64_t mHeight = 0;
+    bool mTopDown = false;
+    int mBitCount = 0;
+    std::uint32_t mCompression = kRgb;
+    std::uint32_t mMasks[4] = {};  // red, green, blue, alpha
+    std::size_t mPaletteOffset = 0;
+    std::size_t mPaletteEntrySize = 4;
+    std::size_t mPaletteCount = 0;  // entries the file holds, at most 2^bits
+    std::size_t mPixelOffset = 0;
+    std::int32_t mPixelsPerMetreX = 0;
+    std::int32_t mPixelsPerMetreY = 0;
+};
+
+bool IsValidDepth(std::uint32_t compression, int bitCount) {
+    switch (compression) {
+        case kRgb:
+            return bitCount == 1 || bitCount == 2 || bitCount == 4 || bitCount == 8 ||
+                   bitCount == 16 || bitCount == 24 || bitCount == 32;
+        case kRle8:
+            return bitCount == 8;
+        case kRle4:
+            return bitCount == 4;
+        case kBitfields:
+        case kAlphaBitfields:
+            return bitCount == 16 || bitCount == 32;
+        default:  // JPEG, PNG, CMYK and whatever else
+            return false;
+    }
+}
+
+// The masks come from the info header where it has room for them (Windows
+// headers of 52 bytes and up: red, green, blue; 56 and up: alpha too); those
+// the compression asks for beyond that follow the header. Without BITFIELDS
+// the format's defaults hold, which have no alpha.
+bool ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t headerSize,
+               BmpLayout& layout, std::size_t& afterMasks) {
+    afterMasks = kFileHeaderSize + headerSize;
+    if (layout.mCompression != kBitfields && layout.mCompression != kAlphaBitfields) {
+        if (layout.mBitCount == 16) {
+            layout.mMasks[0] = 0x7c00, layout.mMasks[1] = 0x03e0, layout.mMasks[2] = 0x001f;
+        } else if (layout.mBitCount == 32) {
+            layout.mMasks[0] = 0xff0000, layout.mMasks[1] = 0xff00, layout.mMasks[2] = 0xff;
+        }
+        return true;
+    }
+    const std::size_t inHeader = headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
+    const std::size_t wanted = layout.mCompression == kAlphaBitfields ? 4 : 3;
+    const std::size_t following = wanted > inHeader ? wanted - inHeader : 0;
+    if (size < afterMasks + 4 * following) return false;
+    for (std::size_t i = 0; i < std::max(wanted, inHeader); ++i) {
+        const std::size_t at =
+            i < inHeader ? kFileHeaderSize + 40 + 4 * i : afterMasks + 4 * (i - inHeader);
+        layout.mMasks[i] = Read32(data + at);
+    }
+    afterMasks += 4 * following;
+    return true;
+}
+
+bool MasksFit(const BmpLayout& layout) {
+    const std::uint64_t pixelBits = (std::uint64_t(1) << layout.mBitCount) - 1;
+    std::uint32_t seen = 0;
+    for (std::uint32_t mask : layout.mMasks) {
+        if ((mask & ~pixelBits) != 0 || (mask & seen) != 0 || !IsUsableMask(mask)) return false;
+        seen |= mask;
+    }
+    return true;
+}
+
+Error ReadLayout(const unsigned char* data, std::size_t size, const XOBImageLimits& limits,
+                 BmpLayout& layout) {
+    if (size < kFileHeaderSize + 4) return Error::kCorrupt;
+    const std::uint32_t headerSize = Read32(data + kFileHeaderSize);
+    if (!IsKnownHeaderSize(headerSize) || size < kFileHeaderSize + headerSize) {
+        return Error::kCorrupt;
+    }
+    const unsigned char* info = data + kFileHeaderSize;
+    std::uint32_t planes = 0;
+    std::size_t declaredColours = 0;
+    if (headerSize == kOs2v1HeaderSize) {
+        layout.mWidth = Read16(info + 4);
+        layout.mHeight = Read16(info + 6);
+        planes = Read16(info + 8);
+        layout.mBitCount = static_cast<int>(Read16(info + 10));
+        layout.mPaletteEntrySize = 3;
+    } else {
+        layout.mWidth = ReadSigned32(info + 4);
+        layout.mHeight = ReadSigned32(info + 8);
+        planes = Read16(info + 12);
+        layout.mBitCount = static_cast<int>(Read16(info + 14));
+        layout.mCompression = Read32(info + 16);
+        layout.mPixelsPerMetreX = ReadSigned32(info + 24);
+        layout.mPixelsPerMetreY = ReadSigned32(info + 28);
+        declaredColours = Read32(info + 32);
+        // OS/2 2.x numbers Huffman 1D and RLE24 where Windows has BITFIELDS and
+        // JPEG; neither is read.
+        if (headerSize == kOs2v2HeaderSize && layout.mCompression > kRle4) return Error::kCorrupt;
+    }
+    if (layout.mHeight < 0) {
+        layout.mTopDown = true;
+        layout.mHeight = -layout.mHeight;
+    }
+    if (planes != 1 || !IsValidDepth(layout.mCompression, layout.mBitCount)) return Error::kCorrupt;
+    const Error sizeError = XOBCheckImageSize(layout.mWidth, layout.mHeight, limits);
+    if (sizeError != Error::kNone) return sizeError;
+
+    std::size_t afterMasks = 0;
+    if (!ReadMasks(data, size, headerSize, layout, afterMasks) || !MasksFit(layout)) {
+        return Error::kCorrupt;
+    }
+    layout.mPixelOffset = Read32(data + 10);
+    if (layout.mPixelOffset < afterMasks || layout.mPixelOffset > size) return Error::kCorrupt;
+    if (layout.mBitCount <= 8) {
+        // A palette may be shorter than the depth allows (the pixel data can
+        // start right after it) and may claim more entries than it can use.
+        const std::size_t full = std::size_t(1) << layout.mBitCount;
+        const std::size_t declared = declaredColours == 0 ? full : std::min(declaredColours, full);
+        const std::size_t held = (layout.mPixelOffset - afterMasks) / layout.mPaletteEntrySize;
+        layout.mPaletteOffset = afterMasks;
+        layout.mPaletteCount = std::min(declared, held);
+    }
+    return Error::kNone;
+}
+
+// Where the `fileRow`-th row that the file stores lies in the image.
+class RowMap {
+public:
+    RowMap(unsigned char* pixels, const BmpLayout& layout)
+        : mPixels(pixels),
+          mHeight(layout.mHeight),
+          mRowBytes(static_cast<std::size_t>(layout.mWidth) * 4),
+          mTopDown(layout.mTopDown) {}
+    unsigned char* operator()(std::int64_t fileRow) const {
+        const std::int64_t y = mTopDown ? fileRow : mHeight - 1 - fileRow;
+        return mPixels + static_cast<std::size_t>(y) * mRowBytes;
+    }
+
+private:
+    unsigned char* mPixels;
+    std::int64_t mHeight;
+    std::size_t mRowBytes;
+    bool mTopDown;
+};
+
+std::uint64_t RowBits(const BmpLayout& layout) {
+    return static_cast<std::uint64_t>(layout.mWidth) * static_cast<std::uint64_t>(layout.mBitCount);
+}
+
+// Bytes from one stored row to the next: rows are padded to 4 bytes.
+std::uint64_t Stride(const BmpLayout& layout) { return (RowBits(layout) + 31) / 32 * 4; }
+
+using Palette = unsigned char[256][4];
+
+// Entries past the file's palette are opaque black.
+void ReadPalette(const unsigned char* data, const BmpLayout& layout, Palette& palette) {
+    for (auto& entry : palette) entry[0] = entry[1] = entry[2] = 0, entry[3] = 0xff;
+    const unsigned char* source = data + layout.mPaletteOffset;
+    for (std::size_t i = 0; i < layout.mPaletteCount; ++i, source += layout.mPaletteEntrySize) {
+        palette[i][0] = source[2];
+        palette[i][1] = source[1];
+        palette[i][2] = source[0];
+    }
+}
+
+void DecodeIndexedRow(const unsigned char* source, std::int64_t width, int bitCount,
+                      const Palette& palette, unsigned char* out) {
+    if (bitCount == 8) {
+        for (std::int64_t x = 0; x < width; ++x, out += 4) std::memcpy(out, palette[source[x]], 4);
+        return;
+    }
+    // The leftmost pixel sits in the highest bits of its byte.
+    const unsigned indexMask = (1u << bitCount) - 1;
+    int shift = 8 - bitCount;
+    for (std::int64_t x = 0; x < width; ++x, out += 4) {
+        std::memcpy(out, palette[*source >> shift & indexMask], 4);
+        if (shift == 0) {
+            shift = 8 - bitCount;
+            ++source;
+        } else {
+            shift -= bitCount;
+        }
+    }
+}
+
+void DecodeBgrRow(const unsigned char* source, std::int64_t width, unsigned char* out) {
+    for (std::int64_t x = 0; x < width; ++x, source += 3, out += 4) {
+        out[0] = source[2];
+        out[1] = source[1];
+        out[2] = source[0];
+        out[3] = 0xff;
+    }
+}
+
+template <int kBytes>
+void DecodeMaskedRow(const unsigned char* source, std::int64_t width, const Channel (&channels)[4],
+                     unsigned char* out) {
+    // Held in locals, channel by channel: a store through `out` may alias
+    // anything, and would otherwise force every mask and shift to be loaded
+    // again for each pixel.
+    const Channel& r = channels[0];
+    const Channel& g = channels[1];
+    const Channel& b = channels[2];
+    const Channel& a = channels[3];
+    const std::uint32_t rMask = r.Mask(), gMask = g.Mask(), bMask = b.Mask(), aMask = a.Mask();
+    const int rShift = r.Shift(), gShift = g.Shift(), bShift = b.Shift(), aShift = a.Shift();
+    const unsigned char *rLevels = r.Levels(), *gLevels = g.Levels(), *bLevels = b.Levels(),
+                        *aLevels = a.Levels();
+    for (std::int64_t x = 0; x < width; ++x, source += kBytes, out += 4) {
+        const std::uint32_t pixel = kBytes == 2 ? Read16(source) : Read32(source);
+        out[0] = rLevels[(pixel & rMask) >> rShift];
+        out[1] = gLevels[(pixel & gMask) >> gShift];
+        out[2] = bLevels[(pixel & bMask) >> bShift];
+        out[3] = aLevels[(pixel & aMask) >> aShift];
+    }
+}
+
+void DecodeUncompressed(const unsigned char* data, const BmpLayout& layout, const RowMap& rows) {
+    const std::uint64_t stride = Stride(layout);
+    Palette palette;
+    Channel channels[4];
+    if (layout.mBitCount <= 8) ReadPalette(data, layout, palette);
+    if (layout.mBitCount == 16 || layout.mBitCount == 32) {
+        for (int c = 0; c < 4; ++c) channels[c].Set(layout.mMasks[c], c == 3 ? 0xff : 0);
+    }
+    const unsigned char* source = data + layout.mPixelOffset;
+    for (std::int64_t row = 0; row < layout.mHeight; ++row, source += stride) {
+        unsigned char* out = rows(row);
+        switch (layout.mBitCount) {
+            case 16:
+                DecodeMaskedRow<2>(source, layout.mWidth, channels, out);
+                break;
+            case 24:
+                DecodeBgrRow(source, layout.mWidth, out);
+                break;
+            case 32:
+                DecodeMaskedRow<4>(source, layout.mWidth, channels, out);
+                break;
+            default:
+                DecodeIndexedRow(source, layout.mWidth, layout.mBitCount, palette, out);
+        }
+    }
+}
+
+// RLE8 and RLE4: runs of one index (RLE4: two alternating), absolute runs
+// padded to 16 bits, and escapes for end of line, end of bitmap and a jump
+// ahead. Pixels that no run writes stay transparent. A run past the row's end
+// or a jump past the image is kCorrupt, and so is data that ends before the
+// last row without an end-of-bitmap escape.
+Error DecodeRunLength(const unsigned char* data, std::size_t size, const BmpLayout& layout,
+                      const RowMap& rows, unsigned char* pixels) {
+    const bool fourBit = layout.mCompression == kRle4;
+    const std::int64_t width = layout.mWidth;
+    const std::int64_t height = layout.mHeight;
+    Palette palette;
+    ReadPalette(data, layout, palette);
+    std::memset(pixels, 0, static_cast<std::size_t>(width * height * 4));
+
+    const unsigned char* in = data + layout.mPixelOffset;
+    const unsigned char* const end = data + size;
+    std::int64_t x = 0;
+    std::int64_t y = 0;
+    while (y < height) {
+        if (end - in < 2) return Error::kCorrupt;
+        const unsigned count = in[0];
+        const unsigned value = in[1];
+        in += 2;
+        if (count > 0) {  // a run of `count` pixels
+            if (x + count > width) return Error::kCorrupt;
+            unsigned char* out = rows(y) + x * 4;
+            for (unsigned i = 0; i < count; ++i, out += 4) {
+                const unsigned index = !fourBit ? value : (i & 1) ? value & 0xf : value >> 4;
+                std::memcpy(out, palette[index], 4);
+            }
+            x += count;
+        } else if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            break;
+        } else if (value == 2) {  // jump right and up
+            if (end - in < 2) return Error::kCorrupt;
+            x += in[0];
+            y += in[1];
+            in += 2;
+            if (x > width || y > height) return Error::kCorrupt;
+        } else {  // `value` pixels given one by one
+            const std::size_t bytes = fourBit ? (value + 1) / 2 : value;
+            if (static_cast<std::size_t>(end - in) < bytes || x + value > width) {
+                return Error::kCorrupt;
+            }
+            unsigned char* out = rows(y) + x * 4;
+            for (unsigned i = 0; i < value; ++i, out += 4) {
+                const unsigned index = !fourBit  ? in[i]
+                                       : (i & 1) ? in[i / 2] & 0xf
+                                                 : in[i / 2] >> 4;
+                std::memcpy(out, palette[index], 4);
+            }
+            in += std::min<std::size_t>((bytes + 1) & ~std::size_t(1), end - in);
+            x += value;
+        }
+    }
+    return Error::kNone;
+}
+
+// The pixel data must be all there, but the last row may lack its padding.
+bool HoldsPixelData(std::size_t size, const BmpLayout& layout) {
+    const std::uint64_t lastRow = (RowBits(layout) + 7) / 8;
+    const std::uint64_t needed = Stride(layout) * (layout.mHeight - 1) + lastRow;
+    return needed <= size - layout.mPixelOffset;
+}
+
+}  // namespace
+
+bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept {
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
+                               const XOBImageLimits& limits, XOBDecodeTarget& target) {
+    if (!XOBSniffBmp(data, size)) return Error::kUnknownFormat;
+    BmpLayout layout;
+    const Error layoutError = ReadLayout(data, size, limits, layout);
+    if (layoutError != Error::kNone) return layoutError;
+    const bool runLength = layout.mCompression == kRle8 || layout.mCompression == kRle4;
+    if (!runLength && !HoldsPixelData(size, layout)) return Error::kCorrupt;
+
+    if (layout.mPixelsPerMetreX > 0 && layout.mPixelsPerMetreY > 0) {
+        target.SetResolution(static_cast<float>(layout.mPixelsPerMetreX) / 1000.0f,
+                             static_cast<float>(layout.mPixelsPerMetreY) / 1000.0f);
+    }
+    unsigned char* pixels =
+        target.AllocatePixels(static_cast<int>(layout.mWidth), static_cast<int>(layout.mHeight));
+    if (!pixels) return Error::kOutOfMemory;
+    const RowMap rows(pixels, layout);
+    if (runLength) return DecodeRunLength(data, size, layout, rows, pixels);
+    DecodeUncompressed(data, layout, rows);
+    return Error::kNone;
+}

@@ -1,0 +1,48 @@
+#ifndef XOB_IMAGE_DECODER_H
+#define XOB_IMAGE_DECODER_H
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "XOBPixelImage.h"
+
+// The contract between XOBPixelImage and each file-format decoder; internal to
+// the image library, not installed.
+//
+// A decoder reads the whole file from memory. It checks the header against the
+// limits before asking for pixels, asks for them at most once, and writes every
+// byte of the buffer it gets (RGBA8, straight alpha, rows top-down, no row
+// padding), so the buffer it fills is the image's own: no copy is made.
+class XOBDecodeTarget {
+public:
+    // An uninitialised buffer of width * height * 4 bytes, or null when memory
+    // runs out (the decoder then gives kOutOfMemory).
+    virtual unsigned char* AllocatePixels(int width, int height) = 0;
+    // Pixels per millimetre that the file stores; not called when it stores none.
+    virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
+
+protected:
+    ~XOBDecodeTarget() = default;
+};
+
+using XOBSniffFunction = bool (*)(const unsigned char* data, std::size_t size);
+using XOBDecodeFunction = XOBImageLoadError (*)(const unsigned char* data, std::size_t size,
+                                                const XOBImageLimits& limits,
+                                                XOBDecodeTarget& target);
+
+// kNone when a width x height RGBA8 image fits the limits, kCorrupt for a side
+// below 1, kOverLimits otherwise (also when a row's bytes would not fit an
+// int). Formed in 64 bits, so no header value can overflow it.
+inline XOBImageLoadError XOBCheckImageSize(std::int64_t width, std::int64_t height,
+                                           const XOBImageLimits& limits) noexcept {
+    if (width < 1 || height < 1) return XOBImageLoadError::kCorrupt;
+    if (width > limits.mMaxSide || height > limits.mMaxSide || width > INT_MAX / 4) {
+        return XOBImageLoadError::kOverLimits;
+    }
+    const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    return bytes > limits.mMaxDecodedBytes ? XOBImageLoadError::kOverLimits
+                                           : XOBImageLoadError::kNone;
+}
+
+#endif

@@ -1,0 +1,32 @@
+#include "XOBImageDecoders.h"
+
+#include <iterator>
+
+#include "XOBBmpDecoder.h"
+#include "XOBPngDecoder.h"
+#ifdef XOB_PNG_DECODER_DEFLATE
+#include "XOBPngDeflateDecoder.h"
+#endif
+
+namespace {
+
+#ifdef XOB_PNG_DECODER_DEFLATE
+constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngDeflate;
+#else
+constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngLibpng;
+#endif
+
+// The signatures do not overlap, so the order only decides which test runs first.
+constexpr XOBImageFormat kFormats[] = {
+    {"PNG", XOBSniffPng, kPngDecoder},
+    {"BMP", XOBSniffBmp, XOBDecodeBmp},
+};
+
+}  // namespace
+
+const XOBImageFormat* XOBFindImageFormat(const unsigned char* data, std::size_t size) noexcept {
+    for (const XOBImageFormat& format : kFormats) {
+        if (format.mSniff(data, size)) return &format;
+    }
+    return nullptr;
+}

@@ -1,0 +1,36 @@
+#ifndef XOB_PIXEL_IMAGE_BUILDER_H
+#define XOB_PIXEL_IMAGE_BUILDER_H
+
+#include "XOBImageDecoder.h"
+
+// The decode target behind XOBPixelImage's factories: it allocates the one
+// pixel buffer a decoder fills and hands that buffer to the image it builds.
+// Until Build takes the buffer, the builder owns it and frees it when it goes,
+// so a decoder that fails half-way leaks nothing.
+class XOBPixelImageBuilder final : public XOBDecodeTarget {
+public:
+    explicit XOBPixelImageBuilder(const char* formatName) noexcept : mFormatName(formatName) {}
+    ~XOBPixelImageBuilder();
+    XOBPixelImageBuilder(const XOBPixelImageBuilder&) = delete;
+    XOBPixelImageBuilder& operator=(const XOBPixelImageBuilder&) = delete;
+
+    // Null for a side below 1, a second request, or no memory.
+    unsigned char* AllocatePixels(int width, int height) override;
+    // A resolution below 1 or above 100 000 dots per inch is taken for none.
+    void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) override;
+
+    // A new image with the decoded pixels and one reference for the caller;
+    // the builder gives up the buffer. Call once, after a successful decode.
+    // Throws std::bad_alloc when the image object cannot be allocated.
+    XOBPixelImage* Build(bool readOnly);
+
+private:
+    const char* mFormatName;
+    int mWidth = 0;
+    int mHeight = 0;
+    unsigned char* mPixels = nullptr;
+    float mPixelsPerMillimeterX = 0;
+    float mPixelsPerMillimeterY = 0;
+};
+
+#endif

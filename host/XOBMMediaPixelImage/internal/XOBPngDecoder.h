@@ -1,0 +1,18 @@
+#ifndef XOB_PNG_DECODER_H
+#define XOB_PNG_DECODER_H
+
+#include <cstddef>
+
+#include "XOBImageDecoder.h"
+
+// True when `data` starts with the eight-byte PNG signature.
+bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
+
+// Decodes a whole PNG file with libpng into the target's buffer as RGBA8:
+// every colour type and bit depth, palettes and tRNS, 16-bit channels rounded
+// to 8, Adam7; no gamma correction. A bad CRC, a truncated stream or a missing
+// IEND is kCorrupt. libpng's warnings and errors are not printed.
+XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
+                                     const XOBImageLimits& limits, XOBDecodeTarget& target);
+
+#endif
