@@ -1,0 +1,138 @@
+// Drives image search, loading and lookup with fuzzed names, folders,
+// extension lists and graphic paths over a small real folder tree.
+//
+// Input: one flags byte (bit 0: add ".png"; bit 1: leave "XOBGraphicPath"
+// unset), then fields separated by "\n": the value of "XOBGraphicPath", the
+// name, the folder, the folder list and the extension list, the lists' items
+// separated by "|" (an empty field: an empty list). A "$" anywhere stands for
+// the root of the tree, so that inputs can reach its files. Each field is cut
+// at 4096 characters, each list at 4 items.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KYRUtImageFiles.h"
+#include "KYRUtImageUtils.h"
+#include "KYRUtTempTree.h"
+#include "XOBPixelImage.h"
+
+namespace {
+
+constexpr std::size_t kMaxField = 4096;
+constexpr std::size_t kMaxItems = 4;
+constexpr char kVariable[] = "XOBGraphicPath";
+
+const KYRUtTempTree* gTree = nullptr;
+// The variable's "name=value" text: put into the environment once and then
+// changed in place, because setenv keeps every value it was ever given.
+char gAssignment[sizeof kVariable + kMaxField + 1] = "XOBGraphicPath=";
+
+void Require(bool holds, const char* what) {
+    if (holds) return;
+    std::fprintf(stderr, "broken promise: %s\n", what);
+    std::abort();
+}
+
+unsigned long RefCount(XOBPixelImage* image) {
+    image->AddRef();
+    return image->Release();
+}
+
+// The fields of the input, "$" expanded.
+std::vector<std::string> Fields(const char* data, std::size_t size) {
+    std::vector<std::string> fields(1);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n') {
+            fields.emplace_back();
+            continue;
+        }
+        std::string& field = fields.back();
+        if (data[i] == '$') {
+            field += gTree->Root();
+        } else {
+            field += data[i];
+        }
+        if (field.size() > kMaxField) field.resize(kMaxField);
+    }
+    fields.resize(5);
+    return fields;
+}
+
+// An empty field is an empty list.
+XOBListValXOBUnicodeString List(const std::string& field) {
+    XOBListValXOBUnicodeString list;
+    std::size_t start = 0;
+    while (!field.empty() && static_cast<std::size_t>(list.Size()) < kMaxItems) {
+        const std::size_t end = field.find('|', start);
+        list.Append(XOBUnicodeString(field.data() + start,
+                                     (end == std::string::npos ? field.size() : end) - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return list;
+}
+
+void SetGraphicPath(const std::string& value, bool unset) {
+    if (unset) {
+        unsetenv(kVariable);
+        return;
+    }
+    std::memcpy(gAssignment + sizeof kVariable, value.c_str(), value.size() + 1);
+    putenv(gAssignment);
+}
+
+void CheckFound(long result, const XOBUnicodeString& relativePath) {
+    Require(result == S_OK || result == E_FAIL, "FindImage gives S_OK or E_FAIL");
+    Require((result == S_OK) == !relativePath.IsEmpty(), "a path exactly when found");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static const KYRUtTempTree tree;
+    tree.AddFile("app/icons/open.png", kyrut_test::MakePng(2, 2));
+    tree.AddFile("app/icons/large/open.png", kyrut_test::MakePng(3, 1));
+    tree.AddFile("app/icons/bad.png", "not an image");
+    tree.AddFolder("app/icons/folder.png");
+    tree.AddFile("theme/icons/open.bmp", kyrut_test::MakeBmp(1, 2));
+    tree.AddFile("theme/close.png", kyrut_test::MakePng(1, 1));
+    gTree = &tree;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t size) {
+    if (size == 0) return 0;
+    const bool addPngExt = data[0] & 1;
+    const std::vector<std::string> fields =
+        Fields(reinterpret_cast<const char*>(data) + 1, size - 1);
+    SetGraphicPath(fields[0], data[0] & 2);
+    const XOBUnicodeString name(fields[1].c_str()), folder(fields[2].c_str());
+    const XOBListValXOBUnicodeString folders = List(fields[3]), extensions = List(fields[4]);
+
+    // A search's image is shared with the cache; the same search finds it again.
+    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name, folder, addPngExt, false)) {
+        Require(RefCount(image) == 2, "a searched image is the caller's and the cache's");
+        XOBPixelImage* again = KYRUtImageUtils::GetImage(name, folder, addPngExt, false);
+        Require(again == image, "the same search gives the cached image");
+        again->Release();
+        image->Release();
+    }
+    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name, folder, addPngExt, true)) {
+        Require(RefCount(image) == 1, "a direct image is the caller's alone");
+        image->Release();
+    }
+    KYRUtImageUtils::StoreImage(name);
+    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name)) {
+        Require(image->Release() == 1, "a stored file is the cache's alone");
+    }
+
+    XOBUnicodeString relativePath("stale");
+    CheckFound(KYRUtImageUtils::FindImage(name, folders, extensions, relativePath), relativePath);
+    relativePath = "stale";
+    CheckFound(KYRUtImageUtils::FindImage(name, folders, relativePath), relativePath);
+
+    KYRUtImageUtils::ClearImageCache();
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "PngKnownDifferences.h"
+#include "PngTestTarget.h"
+#include "XOBPngDecoder.h"
+#include "XOBPngDeflateDecoder.h"
+
+// Feeds each input to both PNG decoders: they must both refuse it, or both
+// accept it with the same size, pixels and resolution, except for the known
+// differences of PngKnownDifferences.h, where the decoder that refused must
+// accept the repaired file with the other's result.
+
+namespace {
+
+// Smaller limits keep every input quick; the checks are the same at any limit.
+XOBImageLimits FuzzLimits() {
+    XOBImageLimits limits;
+    limits.mMaxSide = 4096;
+    limits.mMaxDecodedBytes = std::size_t(16) << 20;
+    limits.mMaxAncillaryBytes = std::size_t(1) << 20;
+    return limits;
+}
+
+struct Outcome {
+    bool mAccepted = false;
+    PngTestTarget mTarget;
+};
+
+Outcome Decode(XOBDecodeFunction decode, const std::uint8_t* data, std::size_t size) {
+    Outcome outcome;
+    outcome.mAccepted = decode(data, size, FuzzLimits(), outcome.mTarget) == XOBImageLoadError::kNone;
+    return outcome;
+}
+
+Outcome Decode(XOBDecodeFunction decode, const std::vector<std::uint8_t>& file) {
+    return Decode(decode, file.data(), file.size());
+}
+
+[[noreturn]] void Disagree(const char* what) {
+    std::fprintf(stderr, "PNG decoders disagree: %s\n", what);
+    std::abort();
+}
+
+// A pHYs with a zero in it: the libpng decoder passes it on (the image then
+// ignores it as implausible), the deflate decoder reports no resolution.
+bool OnlyLibpngReportsAZero(const PngTestTarget& libpng, const PngTestTarget& deflate) {
+    return deflate.mResolutions.empty() && libpng.mResolutions.size() == 1 &&
+           (libpng.mResolutions[0].mX == 0 || libpng.mResolutions[0].mY == 0);
+}
+
+void ExpectSameImage(const Outcome& libpng, const Outcome& deflate) {
+    if (!libpng.mAccepted || !deflate.mAccepted) Disagree("accept or refuse");
+    const PngTestTarget& a = libpng.mTarget;
+    const PngTestTarget& b = deflate.mTarget;
+    if (a.mWidth != b.mWidth || a.mHeight != b.mHeight) Disagree("size");
+    if (a.mPixels != b.mPixels) Disagree("pixels");
+    if (a.mResolutions != b.mResolutions && !OnlyLibpngReportsAZero(a, b)) Disagree("resolution");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const Outcome libpng = Decode(XOBDecodePngLibpng, data, size);
+    const Outcome deflate = Decode(XOBDecodePngDeflate, data, size);
+    if (libpng.mAccepted == deflate.mAccepted) {
+        if (libpng.mAccepted) ExpectSameImage(libpng, deflate);
+        return 0;
+    }
+    const std::vector<std::uint8_t> repaired =
+        libpng.mAccepted ? WithCleanImageDataEnd(data, size) : WithFullWindow(data, size);
+    if (repaired.empty()) Disagree("accept or refuse");
+    if (libpng.mAccepted) {
+        ExpectSameImage(libpng, Decode(XOBDecodePngDeflate, repaired));
+    } else {
+        ExpectSameImage(Decode(XOBDecodePngLibpng, repaired), deflate);
+    }
+    return 0;
+}

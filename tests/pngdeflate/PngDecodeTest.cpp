@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PngTestFile.h"
+#include "PngTestTarget.h"
+#include "PngUnusualFiles.h"
+#include "XOBPngDeflateDecoder.h"
+
+namespace {
+
+using png_test::Bytes;
+using png_test::Chunk;
+using png_test::Compress;
+using png_test::File;
+using png_test::Header;
+using png_test::PutUint32;
+
+XOBImageLoadError Decode(const Bytes& file, PngTestTarget& target,
+                         const XOBImageLimits& limits = XOBImageLimits()) {
+    return XOBDecodePngDeflate(file.data(), file.size(), limits, target);
+}
+
+// Bytes of a w x h image whose pixels are `pixelBytes` wide, all different.
+Bytes Pattern(std::size_t bytes) {
+    Bytes pattern(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) pattern[i] = static_cast<unsigned char>(i * 7 + i / 5);
+    return pattern;
+}
+
+Bytes Rgba(const Bytes& rgb) {
+    Bytes rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    }
+    return rgba;
+}
+
+// The filtered rows of an Adam7 image of whole-byte pixels, pass after pass.
+Bytes InterlacedRows(const Bytes& pixels, std::uint32_t width, std::uint32_t height,
+                     std::size_t pixelBytes) {
+    static const std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                {0, 1, 1, 2}};
+    Bytes out;
+    for (const auto& pass : kPasses) {
+        for (std::uint32_t y = pass[1]; y < height; y += pass[3]) {
+            if (pass[0] >= width) break;
+            out.push_back(0);
+            for (std::uint32_t x = pass[0]; x < width; x += pass[2]) {
+                const std::size_t at = (std::size_t{y} * width + x) * pixelBytes;
+                out.insert(out.end(), pixels.begin() + static_cast<long>(at),
+                           pixels.begin() + static_cast<long>(at + pixelBytes));
+            }
+        }
+    }
+    return out;
+}
+
+Bytes Physical(std::uint32_t x, std::uint32_t y, unsigned char unit) {
+    Bytes data;
+    PutUint32(data, x);
+    PutUint32(data, y);
+    data.push_back(unit);
+    return Chunk("pHYs", data);
+}
+
+// Plain RGB images are inflated into the end of their own pixel buffer, RGBA
+// and interlaced ones into a buffer of their own: both ways write every pixel
+// byte, whatever the buffer held before.
+TEST(PngDeflateDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
+    const Bytes rgb = Pattern(5 * 3 * 3);
+    const Bytes rgba = Rgba(rgb);
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"rgb in place", png_test::SimpleFile(5, 3, 8, 2, rgb)},
+        {"rgba", png_test::SimpleFile(5, 3, 8, 6, rgba)},
+        {"rgb interlaced",
+         File({Header(5, 3, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 5, 3, 3))),
+               Chunk("IEND", {})})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        for (unsigned char fill : {0x00, 0xff}) {
+            PngTestTarget target(fill);
+            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
+            EXPECT_EQ(target.mAllocations, 1);
+            EXPECT_EQ(target.mWidth, 5);
+            EXPECT_EQ(target.mHeight, 3);
+            EXPECT_EQ(target.mPixels, rgba);
+        }
+    }
+}
+
+// Every size up to two Adam7 blocks a side, so that every pass is empty,
+// partly filled and full somewhere.
+TEST(PngDeflateDecode, InterlacedImagesMatchTheirPlainTwins) {
+    for (std::uint32_t width = 1; width <= 17; ++width) {
+        for (std::uint32_t height = 1; height <= 17; ++height) {
+            const Bytes rgba = Pattern(std::size_t{width} * height * 4);
+            const Bytes file = File({Header(width, height, 8, 6, 1),
+                                     Chunk("IDAT", Compress(InterlacedRows(rgba, width, height, 4))),
+                                     Chunk("IEND", {})});
+            PngTestTarget target;
+            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << width << " x " << height;
+            ASSERT_EQ(target.mPixels, rgba) << width << " x " << height;
+        }
+    }
+}
+
+// The zlib stream may be cut anywhere between IDAT chunks, empty ones too.
+TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
+    const Bytes rgb = Pattern(9 * 4 * 3);
+    const Bytes stream = Compress(png_test::Unfiltered(rgb, 9 * 3));
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size() - 1}) {
+        std::vector<Bytes> chunks = {Header(9, 4, 8, 2), Chunk("IDAT", {})};
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            const std::size_t end = std::min(stream.size(), at + piece);
+            chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                                 stream.begin() + static_cast<long>(end))));
+        }
+        chunks.push_back(Chunk("IEND", {}));
+        PngTestTarget target;
+        ASSERT_EQ(Decode(File(chunks), target), XOBImageLoadError::kNone) << piece;
+        EXPECT_EQ(target.mPixels, Rgba(rgb)) << piece;
+    }
+}
+
+// Every unusual file gives its error; those accepted give their pixels.
+TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
+    for (const png_test::UnusualFile& unusual : png_test::UnusualFiles()) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(unusual.mFile, target), unusual.mError) << unusual.mName;
+        if (unusual.mError != XOBImageLoadError::kNone) continue;
+        EXPECT_EQ(target.mPixels, unusual.mRgba) << unusual.mName;
+        EXPECT_TRUE(target.mResolutions.empty()) << unusual.mName;
+    }
+}
+
+// Whatever the byte at which a file stops, it is refused, and nothing is read
+// beyond the end (the sanitizer build watches).
+TEST(PngDeflateDecode, RefusesEveryTruncation) {
+    const Bytes file = png_test::SimpleFile(6, 5, 8, 2, Pattern(6 * 5 * 3), {Physical(10, 10, 1)});
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        const Bytes prefix(file.begin(), file.begin() + static_cast<long>(size));
+        PngTestTarget target;
+        EXPECT_EQ(Decode(prefix, target), XOBImageLoadError::kCorrupt) << size << " bytes";
+    }
+}
+
+// tRNS gives gray and RGB images one transparent colour, compared in the
+// image's bit depth (bits above it ignored), and palette entries their alpha.
+TEST(PngDeflateDecode, AppliesTransparency) {
+    Bytes grayKey;
+    png_test::PutUint16(grayKey, 0x0102);  // 0x02 in 8 bits
+    Bytes rgbKey;
+    for (unsigned v : {0x0101u, 0x0202u, 0x0303u}) png_test::PutUint16(rgbKey, v);
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        Bytes mRgba;
+    };
+    const std::vector<Case> cases = {
+        {"gray 8", png_test::SimpleFile(2, 1, 8, 0, {2, 3}, {Chunk("tRNS", grayKey)}),
+         {2, 2, 2, 0, 3, 3, 3, 255}},
+        {"rgb 8", png_test::SimpleFile(2, 1, 8, 2, {1, 2, 3, 1, 2, 4}, {Chunk("tRNS", rgbKey)}),
+         {1, 2, 3, 0, 1, 2, 4, 255}},
+        {"palette, tRNS shorter than PLTE",
+         png_test::SimpleFile(3, 1, 8, 3, {0, 1, 2},
+                              {Chunk("PLTE", {9, 9, 9, 8, 8, 8, 7, 7, 7}), Chunk("tRNS", {0, 128})}),
+         {9, 9, 9, 0, 8, 8, 8, 128, 7, 7, 7, 255}},
+        {"palette, tRNS longer than PLTE: ignored",
+         png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("PLTE", {9, 9, 9}), Chunk("tRNS", {0, 0})}),
+         {9, 9, 9, 255}},
+        {"palette, tRNS before PLTE: ignored",
+         png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("tRNS", {0}), Chunk("PLTE", {9, 9, 9})}),
+         {9, 9, 9, 255}},
+        {"RGBA: tRNS ignored",
+         png_test::SimpleFile(1, 1, 8, 6, {1, 2, 3, 4}, {Chunk("tRNS", rgbKey)}), {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        ASSERT_EQ(Decode(c.mFile, target), XOBImageLoadError::kNone) << c.mName;
+        EXPECT_EQ(target.mPixels, c.mRgba) << c.mName;
+    }
+}
+
+// pHYs in pixels per metre becomes pixels per millimetre; the first valid pHYs
+// before the image data counts; no unit, or a zero, says nothing.
+TEST(PngDeflateDecode, ReportsTheStoredResolution) {
+    using R = PngTestTarget::Resolution;
+    const Bytes rows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
+    struct Case {
+        std::string mName;
+        std::vector<Bytes> mBefore;
+        std::vector<Bytes> mAfter;
+        std::vector<R> mResolutions;
+    };
+    const std::vector<Case> cases = {
+        {"metre", {Physical(3780, 7559, 1)}, {}, {{3.78f, 7.559f}}},
+        {"no unit", {Physical(3780, 3780, 0)}, {}, {}},
+        {"zero", {Physical(0, 3780, 1)}, {}, {}},
+        {"after IDAT", {}, {Physical(3780, 3780, 1)}, {}},
+        {"duplicate", {Physical(1000, 2000, 1), Physical(3000, 4000, 1)}, {}, {{1.0f, 2.0f}}},
+        {"8 bytes long", {Chunk("pHYs", Bytes(8, 1))}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        ASSERT_EQ(Decode(png_test::GrayFile(c.mBefore, Compress(rows), c.mAfter), target),
+                  XOBImageLoadError::kNone)
+            << c.mName;
+        EXPECT_EQ(target.mResolutions, c.mResolutions) << c.mName;
+    }
+}
+
+// The limits are checked on the header, before anything is allocated; sizes
+// whose products overflow are over the limits, not wrapped.
+TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
+    XOBImageLimits limits;
+    limits.mMaxSide = 100;
+    limits.mMaxDecodedBytes = 100 * 50 * 4;
+    limits.mMaxAncillaryBytes = 16;
+    const Bytes stream = Compress(Bytes(2, 0));
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        XOBImageLoadError mError;
+    };
+    using E = XOBImageLoadError;
+    const std::vector<Case> cases = {
+        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}),
+         E::kOverLimits},
+        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"bytes at the limit, data short", File({Header(100, 50, 8, 6), Chunk("IDAT", stream),
+                                                 Chunk("IEND", {})}),
+         E::kCorrupt},
+        {"ancillary chunk over", File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')),
+                                       Chunk("IDAT", stream), Chunk("IEND", {})}),
+         E::kOverLimits},
+        {"ancillary chunk at the limit", File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')),
+                                               Chunk("IDAT", stream), Chunk("IEND", {})}),
+         E::kNone},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(target.mAllocations, c.mError == E::kNone) << c.mName;
+    }
+    XOBImageLimits unbounded;
+    unbounded.mMaxSide = 0x7fffffff;
+    unbounded.mMaxDecodedBytes = SIZE_MAX;
+    PngTestTarget target;
+    EXPECT_EQ(Decode(File({Header(0x7fffffff, 0x7fffffff, 16, 6), Chunk("IEND", {})}), target,
+                     unbounded),
+              E::kOverLimits);
+    EXPECT_EQ(target.mAllocations, 0);
+}
+
+// A header may claim far more pixels than its image data could inflate to;
+// such a file is refused without allocating for the claim.
+TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
+    const Bytes file = File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))),
+                             Chunk("IEND", {})});
+    PngTestTarget target;
+    EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt);
+    EXPECT_EQ(target.mAllocations, 0);
+}
+
+TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
+    for (int colorType : {2, 6}) {  // pixels allocated before and after inflating
+        const Bytes file =
+            png_test::SimpleFile(2, 2, 8, colorType, Pattern(2 * 2 * (colorType == 2 ? 3 : 4)));
+        PngTestTarget target(0, true);
+        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << colorType;
+        EXPECT_EQ(target.mAllocations, 1);
+    }
+}
+
+}  // namespace

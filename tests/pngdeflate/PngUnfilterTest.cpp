@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "XOBPngUnfilter.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+// The filters as the format defines them, one byte at a time.
+Bytes ReferenceUnfilter(unsigned type, const Bytes& filtered, const Bytes& previous, int stride) {
+    Bytes row(filtered.size());
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const bool hasLeft = i >= static_cast<std::size_t>(stride);
+        const int a = hasLeft ? row[i - stride] : 0;
+        const int b = previous[i];
+        const int c = hasLeft ? previous[i - stride] : 0;
+        int predictor = 0;
+        switch (type) {
+            case 1: predictor = a; break;
+            case 2: predictor = b; break;
+            case 3: predictor = (a + b) / 2; break;
+            case 4: {
+                const int p = a + b - c;
+                const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+                predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+                break;
+            }
+            default: break;
+        }
+        row[i] = static_cast<unsigned char>(filtered[i] + predictor);
+    }
+    return row;
+}
+
+// Random bytes, or bytes drawn from the values where sums wrap and Paeth ties.
+Bytes Noise(std::mt19937& random, std::size_t size, bool extremes) {
+    static const unsigned char kExtremes[] = {0, 1, 2, 127, 128, 129, 254, 255};
+    Bytes bytes(size);
+    for (unsigned char& byte : bytes) {
+        byte = extremes ? kExtremes[random() % sizeof kExtremes]
+                        : static_cast<unsigned char>(random());
+    }
+    return bytes;
+}
+
+// Every filter, every stride a PNG pixel can have, rows from one pixel to
+// several 16-byte blocks with every kind of tail; the output buffer is guarded
+// so a write past the row shows.
+TEST(PngUnfilter, MatchesTheDefinitionForEveryFilterStrideAndRowLength) {
+    std::mt19937 random(20240611);
+    constexpr unsigned char kGuard = 0x5a;
+    for (unsigned type = 0; type <= 4; ++type) {
+        for (int stride : {1, 2, 3, 4, 6, 8}) {
+            for (std::size_t pixels : {1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 33, 64, 100, 257}) {
+                for (bool extremes : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "filter " << type << ", stride " << stride
+                                                    << ", " << pixels << " pixels");
+                    const std::size_t size = pixels * stride;
+                    const Bytes filtered = Noise(random, size, extremes);
+                    const Bytes previous = Noise(random, size, extremes);
+                    Bytes row(size + 16, kGuard);
+                    ASSERT_TRUE(XOBUnfilterPngRow(type, filtered.data(), previous.data(),
+                                                  row.data(), size, stride));
+                    const Bytes tail(row.begin() + static_cast<long>(size), row.end());
+                    row.resize(size);
+                    EXPECT_EQ(row, ReferenceUnfilter(type, filtered, previous, stride));
+                    EXPECT_EQ(tail, Bytes(16, kGuard));
+                }
+            }
+        }
+    }
+}
+
+TEST(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
+    const Bytes filtered(8, 1), previous(8, 2);
+    Bytes row(8);
+    for (unsigned type : {5u, 6u, 128u, 255u}) {
+        EXPECT_FALSE(XOBUnfilterPngRow(type, filtered.data(), previous.data(), row.data(), 8, 4));
+    }
+}
+
+}  // namespace
