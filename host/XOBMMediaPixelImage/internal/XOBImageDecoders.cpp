@@ -3,9 +3,11 @@
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
-#include "XOBPngDecoder.h"
+#include "XOBPngSignature.h"
 #ifdef XOB_PNG_DECODER_DEFLATE
 #include "XOBPngDeflateDecoder.h"
+#else
+#include "XOBPngDecoder.h"
 #endif
 
 namespace {

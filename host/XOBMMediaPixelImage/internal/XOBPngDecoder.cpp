@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
 // libpng reads its chunk data through small buffers that the chunk memory cap
 // also bounds (IDAT in 8 KiB pieces), so the cap never goes below this.
 constexpr std::size_t kMinChunkMemory = std::size_t(64) << 10;
@@ -134,10 +132,6 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 }
 
 }  // namespace
-
-bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept {
-    return size >= sizeof kSignature && std::memcmp(data, kSignature, sizeof kSignature) == 0;
-}
 
 XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
                                      const XOBImageLimits& limits, XOBDecodeTarget& target) {

@@ -4,9 +4,7 @@
 #include <cstddef>
 
 #include "XOBImageDecoder.h"
-
-// True when `data` starts with the eight-byte PNG signature.
-bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
+#include "XOBPngSignature.h"
 
 // Decodes a whole PNG file with libpng into the target's buffer as RGBA8:
 // every colour type and bit depth, palettes and tRNS, 16-bit channels rounded

@@ -1,0 +1,16 @@
+#ifndef KYRUT_BENCH_BENCHMARKS_H
+#define KYRUT_BENCH_BENCHMARKS_H
+
+// Each registers one family of benchmarks, every measurement beside its
+// baselines so that the ratios come from one run.
+namespace kyrut_bench {
+
+void RegisterCacheBenchmarks();
+void RegisterLookupBenchmarks();
+void RegisterPngBenchmarks();
+void RegisterBmpBenchmarks();
+void RegisterMemoryBenchmarks();
+
+}  // namespace kyrut_bench
+
+#endif

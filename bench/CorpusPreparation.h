@@ -1,0 +1,18 @@
+#ifndef KYRUT_BENCH_CORPUS_PREPARATION_H
+#define KYRUT_BENCH_CORPUS_PREPARATION_H
+
+#include <string>
+
+namespace kyrut_bench {
+
+// Builds the image corpus in `folder` from the PNG icons of an installed icon
+// theme, unless a complete one is there already:
+//   png/icons    about 300 icons of 16 to 256 pixels, copied as they are;
+//   png/large    three images of 2 to 4 megapixels made from the icons;
+//   bmpN/icons, bmpN/large   the same images as BMP files of N = 8, 24, 32 bits.
+// Throws std::runtime_error when the theme has no icons or a file cannot be made.
+void PrepareCorpus(const std::string& folder, const std::string& iconTheme);
+
+}  // namespace kyrut_bench
+
+#endif

@@ -1,0 +1,57 @@
+#include "DirectDecoders.h"
+
+#include "XOBBmpDecoder.h"
+#include "XOBImageDecoder.h"
+#include "XOBPngDecoder.h"
+#ifdef KYRUT_BENCH_PNG_DEFLATE
+#include "XOBPngDeflateDecoder.h"
+#endif
+
+namespace kyrut_bench {
+
+namespace {
+
+// Hands the decoder a malloc'ed buffer, as the baselines' own buffers are.
+class MallocTarget final : public XOBDecodeTarget {
+  public:
+    explicit MallocTarget(Decoded& decoded) : mDecoded(decoded) {}
+
+    unsigned char* AllocatePixels(int width, int height) override {
+        mDecoded.width = width;
+        mDecoded.height = height;
+        mDecoded.pixels.reset(
+            static_cast<unsigned char*>(std::malloc(std::size_t(width) * std::size_t(height) * 4)));
+        return mDecoded.pixels.get();
+    }
+    void SetResolution(float, float) override {}
+
+  private:
+    Decoded& mDecoded;
+};
+
+template <XOBDecodeFunction decode>
+Decoded DecodeDirectly(const CorpusFile& file) {
+    Decoded decoded;
+    MallocTarget target(decoded);
+    if (decode(file.bytes.data(), file.bytes.size(), XOBPixelImage::GetLimits(), target) !=
+        XOBImageLoadError::kNone) {
+        decoded.pixels.reset();
+    }
+    return decoded;
+}
+
+}  // namespace
+
+const std::vector<NamedDecoder>& OurPngDecoders() {
+    static const std::vector<NamedDecoder> decoders = {
+        {"XOBDecodePngLibpng", &DecodeDirectly<XOBDecodePngLibpng>},
+#ifdef KYRUT_BENCH_PNG_DEFLATE
+        {"XOBDecodePngDeflate", &DecodeDirectly<XOBDecodePngDeflate>},
+#endif
+    };
+    return decoders;
+}
+
+Decoded DecodeWithXobBmp(const CorpusFile& file) { return DecodeDirectly<XOBDecodeBmp>(file); }
+
+}  // namespace kyrut_bench

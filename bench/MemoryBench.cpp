@@ -1,0 +1,160 @@
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Baselines.h"
+#include "Benchmarks.h"
+#include "CacheData.h"
+#include "Corpus.h"
+#include "DirectDecoders.h"
+#include "HeapWatch.h"
+#include "KYRUtImageUtils.h"
+#include "XOBPixelImage.h"
+
+// Heap use, reported as counters; the times of these runs mean nothing.
+
+namespace kyrut_bench {
+
+namespace {
+
+// The heap that `count` entries keep, once the caller's own names are gone:
+// each entry's share of the container and its own copy of the key.
+void MeasureCacheEntry(benchmark::State& state) {
+    const std::size_t count = std::size_t(state.range(0));
+    const ImageSet images(count);
+    const std::vector<std::string> names = IconPathNames(count);
+    long long bytes = 0;
+    for (auto _ : state) {
+        {
+            const HeapWatch watch;
+            for (std::size_t i = 0; i < count; ++i) {
+                KYRUtImageUtils::StoreImage(images[i], XOBUnicodeString(names[i].c_str()));
+            }
+            bytes = watch.Growth();
+        }
+        KYRUtImageUtils::ClearImageCache();
+    }
+    state.counters["bytes_per_entry"] = double(bytes) / double(count);
+}
+
+void MeasureMapEntry(benchmark::State& state) {
+    const std::size_t count = std::size_t(state.range(0));
+    const ImageSet images(count);
+    const std::vector<std::string> names = IconPathNames(count);
+    long long bytes = 0;
+    for (auto _ : state) {
+        std::map<std::string, XOBPixelImage*> map;
+        {
+            const HeapWatch watch;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (map.emplace(names[i], images[i]).second) images[i]->AddRef();
+            }
+            bytes = watch.Growth();
+        }
+        for (auto& entry : map) entry.second->Release();
+    }
+    state.counters["bytes_per_entry"] = double(bytes) / double(count);
+}
+
+// The worst files of a set: the peak heap while decoding, against the decoded
+// size plus the file's size; and for images that the library keeps, the bytes
+// held besides the w * h * 4 pixels. The allocator's rounding of the pixel
+// buffer (up to a page for a large one) is the allocator's, not the image's.
+struct Worst {
+    double peakRatio = 0;
+    std::string peakFile;
+    long long overhead = 0;
+
+    void Report(benchmark::State& state, bool withOverhead) const {
+        state.counters["peak_ratio"] = peakRatio;
+        if (withOverhead) state.counters["image_overhead_bytes"] = double(overhead);
+        state.SetLabel(peakFile.substr(peakFile.rfind('/') + 1));
+    }
+    // Takes counts already read from the watch, since it allocates itself.
+    void Add(const CorpusFile& file, long long peak, long long held) {
+        const double ratio = double(peak) / double(file.DecodedBytes() + file.bytes.size());
+        if (ratio > peakRatio) {
+            peakRatio = ratio;
+            peakFile = file.path;
+        }
+        overhead = std::max(overhead, held);
+    }
+};
+
+// Each set's first file is decoded once before anything is counted: what a
+// decoder makes once per process or thread (limits, error state, a reused
+// inflater) is no single image's cost.
+void MeasureCreateFromFile(benchmark::State& state, const std::string& set) {
+    const std::vector<CorpusFile>& files = CorpusSet(set);
+    std::vector<XOBString> paths;
+    for (const CorpusFile& file : files) paths.emplace_back(file.path.c_str());
+    const auto load = [](const XOBString& path) {
+        return XOBPixelImage::CreateFromFile(path, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    };
+    if (XOBPixelImage* image = load(paths.front())) image->Release();
+    Worst worst;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const HeapWatch watch;
+            XOBPixelImage* image = load(paths[i]);
+            if (!image) {
+                state.SkipWithError(("cannot load " + files[i].path).c_str());
+                return;
+            }
+            const long long peak = watch.Peak();
+            const long long held = watch.Growth() - HeapWatch::BlockBytes(image->GetPixels());
+            image->Release();
+            worst.Add(files[i], peak, held);
+        }
+    }
+    worst.Report(state, true);
+}
+
+void MeasureDecoder(benchmark::State& state, const std::string& set, DecodeFunction decode) {
+    const std::vector<CorpusFile>& files = CorpusSet(set);
+    decode(files.front());
+    Worst worst;
+    for (auto _ : state) {
+        for (const CorpusFile& file : files) {
+            const HeapWatch watch;
+            const Decoded decoded = decode(file);
+            worst.Add(file, watch.Peak(), 0);
+        }
+    }
+    worst.Report(state, false);
+}
+
+void Once(benchmark::internal::Benchmark* benchmark) { benchmark->Iterations(1)->Repetitions(1); }
+
+}  // namespace
+
+void RegisterMemoryBenchmarks() {
+    for (const auto& [name, function] : {std::pair{"Memory/CacheEntry/KYRUt", &MeasureCacheEntry},
+                                         std::pair{"Memory/CacheEntry/StdMap", &MeasureMapEntry}}) {
+        benchmark::RegisterBenchmark(name, function)->Arg(1000)->Arg(100000)->Apply(Once);
+    }
+    std::vector<std::string> sets(std::begin(kPngSets), std::end(kPngSets));
+    sets.insert(sets.end(), std::begin(kBmpSets), std::end(kBmpSets));
+    for (const std::string& set : sets) {
+        benchmark::RegisterBenchmark(("Memory/CreateFromFile/" + set).c_str(),
+                                     MeasureCreateFromFile, set)
+            ->Apply(Once);
+    }
+    std::vector<NamedDecoder> pngDecoders = OurPngDecoders();
+    pngDecoders.insert(
+        pngDecoders.end(),
+        {{"libpng", DecodeWithLibpng}, {"stb_image", DecodeWithStb}, {"libspng", DecodeWithSpng}});
+    for (const char* set : kPngSets) {
+        for (const NamedDecoder& decoder : pngDecoders) {
+            benchmark::RegisterBenchmark(
+                ("Memory/" + std::string(decoder.name) + "/" + set).c_str(), MeasureDecoder,
+                std::string(set), decoder.decode)
+                ->Apply(Once);
+        }
+    }
+}
+
+}  // namespace kyrut_bench

@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Prints each goal of kyrut-bench as a ratio against its baseline.
+
+Reads the JSON that kyrut-bench wrote (--benchmark_out) and takes, for every
+benchmark, the median of its repetitions (or its one run when it ran once).
+Goals are checked on those medians; rows marked "info" have no goal and give
+context only.
+"""
+
+import json
+import re
+import sys
+
+TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+PNG_OURS = ["CreateFromFile", "XOBDecodePngLibpng", "XOBDecodePngDeflate"]
+PNG_BASELINES = ["libpng", "stb_image", "libspng"]
+GROUPS = ["icons", "large"]
+BMP_DEPTHS = ["8", "24", "32"]
+CACHE_SIZES = ["1000", "100000"]
+PNG_SETS = ["png/icons", "png/large"]
+ALL_SETS = PNG_SETS + [f"bmp{d}/{g}" for d in BMP_DEPTHS for g in GROUPS]
+
+
+def medians(report):
+    """Run name -> the benchmark entry that stands for it."""
+    runs, aggregated = {}, set()
+    for entry in report["benchmarks"]:
+        name = re.sub(r"/(iterations|repeats):\d+", "", entry["run_name"])
+        if entry.get("run_type") == "aggregate":
+            if entry.get("aggregate_name") == "median":
+                runs[name] = entry
+                aggregated.add(name)
+        elif name not in aggregated and "error_occurred" not in entry:
+            runs[name] = entry
+    return runs
+
+
+class Table:
+    def __init__(self, runs):
+        self.runs = runs
+        self.rows = []
+        self.missed = 0
+
+    def time(self, name):
+        entry = self.runs.get(name)
+        return entry["real_time"] * TO_NS[entry["time_unit"]] if entry else None
+
+    def counter(self, name, counter):
+        entry = self.runs.get(name)
+        return entry.get(counter) if entry else None
+
+    def add(self, what, value, baseline, limit, kind="at most"):
+        """One row: value / baseline against limit (kind: "at most", "at least", "info")."""
+        if value is None or baseline is None:
+            self.rows.append((what, "n/a", "", ""))
+            return
+        ratio = value / baseline
+        if kind == "info":
+            verdict = "info"
+        else:
+            met = ratio <= limit if kind == "at most" else ratio >= limit
+            verdict = "met" if met else f"MISSED by {abs(ratio / limit - 1) * 100:.0f}%"
+            self.missed += not met
+        goal = "" if kind == "info" else f"{kind} {limit:g}"
+        self.rows.append((what, f"{ratio:.3f}", goal, verdict))
+
+    def add_absolute(self, what, value, limit):
+        if value is None:
+            self.rows.append((what, "n/a", "", ""))
+            return
+        met = value <= limit
+        self.missed += not met
+        verdict = "met" if met else f"MISSED by {value - limit:g}"
+        self.rows.append((what, f"{value:g}", f"at most {limit:g}", verdict))
+
+    def section(self, title):
+        self.rows.append((title,))
+
+    def print(self):
+        width = max(len(row[0]) for row in self.rows if len(row) > 1)
+        for row in self.rows:
+            if len(row) == 1:
+                print(f"\n{row[0]}")
+            else:
+                print(f"  {row[0]:<{width}}  {row[1]:>9}  {row[2]:<14}  {row[3]}")
+
+
+def png_rows(table):
+    table.section("PNG decoding, time against the fastest of libpng, stb_image, libspng")
+    for group in GROUPS:
+        times = [table.time(f"PNG/{b}/{group}") for b in PNG_BASELINES]
+        fastest = min((t for t in times if t is not None), default=None)
+        for ours in PNG_OURS:
+            table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5)
+        for ours in PNG_OURS:
+            table.add(f"{ours} {group} / inflate floor", table.time(f"PNG/{ours}/{group}"),
+                      table.time(f"PNG/inflate-floor/{group}"), None, "info")
+
+
+def bmp_rows(table):
+    table.section("BMP decoding: time against the row-copy floor; stb_image's time against ours")
+    for depth in BMP_DEPTHS:
+        for group in GROUPS:
+            floor = table.time(f"BMP/copy-floor/{depth}/{group}")
+            stb = table.time(f"BMP/stb_image/{depth}/{group}")
+            for ours in ["CreateFromFile", "XOBDecodeBmp"]:
+                time = table.time(f"BMP/{ours}/{depth}/{group}")
+                label = f"{ours} {depth}-bit {group}"
+                table.add(f"{label} / copy floor", time, floor, 3)
+                table.add(f"stb_image / {label}", stb, time, 4, "at least")
+
+
+def cache_rows(table):
+    table.section("Image cache, time against std::map find + AddRef + Release")
+    for size, limit in zip(CACHE_SIZES, [1.2, 1.1]):
+        ours = table.time(f"Cache/GetImage/{size}")
+        table.add(f"GetImage {size} names", ours, table.time(f"Cache/StdMapFind/{size}"), limit)
+        table.add(f"GetImage {size} names / debug map", ours,
+                  table.time(f"Cache/DebugMapFind/{size}"), None, "info")
+    for size in CACHE_SIZES:
+        table.add(f"ReplaceImage churn {size} / std::map", table.time(f"Cache/ReplaceImage/{size}"),
+                  table.time(f"Cache/StdMapReplace/{size}"), None, "info")
+        table.add(f"StoreImage + ClearImageCache {size} / std::map",
+                  table.time(f"Cache/StoreImageAndClear/{size}"),
+                  table.time(f"Cache/StdMapInsertAndClear/{size}"), None, "info")
+
+
+def lookup_rows(table):
+    table.section("Lookups along the graphic path, time against bare stat() on the same paths")
+    for lookup in ["GetImageSearch", "FindImage"]:
+        probes = table.counter(f"Lookup/{lookup}", "probes")
+        table.add(f"{lookup} ({probes:g} probes)" if probes else lookup,
+                  table.time(f"Lookup/{lookup}"), table.time(f"Lookup/{lookup}/stat-floor"), 1.2)
+
+
+def memory_rows(table):
+    table.section("Memory")
+    for size in CACHE_SIZES:
+        table.add(f"cache entry / std::map node, {size} names",
+                  table.counter(f"Memory/CacheEntry/KYRUt/{size}", "bytes_per_entry"),
+                  table.counter(f"Memory/CacheEntry/StdMap/{size}", "bytes_per_entry"), 1.2)
+    for name in ALL_SETS:
+        table.add_absolute(f"image bytes beyond w*h*4, {name}",
+                           table.counter(f"Memory/CreateFromFile/{name}", "image_overhead_bytes"),
+                           128)
+    for name in ALL_SETS:
+        run = f"Memory/CreateFromFile/{name}"
+        table.add(f"decoding peak / (w*h*4 + file), {name} ({worst_of(table, run)})",
+                  table.counter(run, "peak_ratio"), 1.0, 1.25)
+    for name in PNG_SETS:
+        for decoder in PNG_OURS[1:] + PNG_BASELINES:
+            run = f"Memory/{decoder}/{name}"
+            table.add(f"decoding peak, {decoder} {name} ({worst_of(table, run)})",
+                      table.counter(run, "peak_ratio"), 1.0, None, "info")
+
+
+def worst_of(table, run):
+    entry = table.runs.get(run)
+    return f"worst {entry.get('label', '?')}" if entry else "not run"
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit("usage: ratios.py RESULTS.json")
+    with open(sys.argv[1]) as file:
+        report = json.load(file)
+    table = Table(medians(report))
+    for rows in [png_rows, bmp_rows, cache_rows, lookup_rows, memory_rows]:
+        rows(table)
+    decoder = report["context"].get("png_decoder_of_CreateFromFile", "?")
+    print(f"Ratios of medians (CreateFromFile decodes PNG with {decoder}):")
+    table.print()
+    print(f"\n{table.missed} goal(s) missed.")
+
+
+if __name__ == "__main__":
+    main()
