@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
@@ -22,23 +24,25 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
     if (!value || !*value) return -1;
 
     // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
-    // empty entries add nothing, so nothing is looked for at the root.
-    XOBUnicodeString replacement("\\");
-    replacement.Append(folder);
-    replacement.Append(";");
-    XOBUnicodeString searchList;
+    // empty entries add nothing, so nothing is looked for at the root. Built
+    // in one buffer sized up front: one allocation at most, on every call.
+    const std::size_t valueLength = std::strlen(value);
+    const std::size_t folderLength = std::strlen(folder);
+    const std::size_t entries = std::count(value, value + valueLength, ';') + 1;
+    std::string searchList;
+    searchList.reserve(valueLength + entries * (folderLength + 2));
     for (const char* entry = value; *entry;) {
         const char* end = std::strchr(entry, ';');
         const std::size_t length = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
         if (length > 0) {
-            searchList.Append(XOBUnicodeString(entry, length));
-            searchList.Append(replacement);
+            searchList.append(entry, length).append(1, '\\').append(folder, folderLength);
+            searchList.append(1, ';');
         }
         if (!end) break;
         entry = end + 1;
     }
 
-    const char* found = XOBFindPath(fileName, searchList);
+    const char* found = XOBFindPath(fileName, searchList.c_str());
     if (!found || !*found || std::strlen(found) >= XOB_MAX_PATH) return -1;
     std::memcpy(foundPath, found, std::strlen(found) + 1);
     return 0;

@@ -127,12 +127,6 @@ int XOBUnicodeString::operator==(const char* text) const noexcept {
     return std::strcmp(mRep->mData, text ? text : "") == 0;
 }
 
-int XOBUnicodeString::operator<(const XOBUnicodeString& other) const noexcept {
-    const std::size_t common = mRep->mSize < other.mRep->mSize ? mRep->mSize : other.mRep->mSize;
-    const int order = std::memcmp(mRep->mData, other.mRep->mData, common);
-    return order < 0 || (order == 0 && mRep->mSize < other.mRep->mSize);
-}
-
 void XOBUnicodeString::AppendBytes(const char* bytes, std::size_t count) {
     if (count == 0) return;
     const std::size_t size = mRep->mSize;
@@ -181,14 +175,16 @@ XOBUnicodeString& XOBUnicodeString::operator+=(const char* text) {
     return *this;
 }
 
-int XOBUnicodeString::GetLengthInChar() const noexcept { return CountChars(mRep->mData, mRep->mSize); }
+int XOBUnicodeString::GetLengthInChar() const noexcept {
+    return CountChars(mRep->mData, mRep->mSize);
+}
 
 int XOBUnicodeString::FindPosition(const XOBUnicodeString& what, int start) const noexcept {
     if (start < 0) return -1;
     const std::size_t from = ByteOffsetOfChar(mRep->mData, mRep->mSize, start);
     if (from > mRep->mSize) return -1;
-    const void* hit = memmem(mRep->mData + from, mRep->mSize - from, what.mRep->mData,
-                             what.mRep->mSize);
+    const void* hit =
+        memmem(mRep->mData + from, mRep->mSize - from, what.mRep->mData, what.mRep->mSize);
     return hit ? CountChars(mRep->mData, static_cast<const char*>(hit) - mRep->mData) : -1;
 }
 
@@ -218,6 +214,17 @@ void XOBUnicodeString::ReplaceAll(const XOBUnicodeString& what,
 
 int XOBUnicodeString::BuildFromNum(unsigned int number, const char* format) {
     if (!format || !IsSingleUnsignedFormat(format)) return 0;
+    // Generated names use the bare conversion: their digits come without printf.
+    if (std::strcmp(format, "%u") == 0) {
+        char digits[10];  // 2^32 - 1 has ten
+        char* first = digits + sizeof digits;
+        do {
+            *--first = static_cast<char>('0' + number % 10);
+            number /= 10;
+        } while (number != 0);
+        *this = XOBUnicodeString(first, static_cast<std::size_t>(digits + sizeof digits - first));
+        return 1;
+    }
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
     const int needed = std::snprintf(nullptr, 0, format, number);

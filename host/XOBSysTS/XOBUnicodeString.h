@@ -2,6 +2,7 @@
 #define XOB_UNICODE_STRING_H
 
 #include <cstddef>
+#include <cstring>
 
 // A UTF-8 text value. Copies share one immutable buffer (copy-on-write with an
 // atomic count), so copying a string costs two atomic operations and no
@@ -32,7 +33,14 @@ public:
     int operator!=(const XOBUnicodeString& other) const noexcept { return !(*this == other); }
     int operator==(const char* text) const noexcept;
     int operator!=(const char* text) const noexcept { return !(*this == text); }
-    int operator<(const XOBUnicodeString& other) const noexcept;
+    // Inline: every probe of an ordered map of strings runs it at each level.
+    int operator<(const XOBUnicodeString& other) const noexcept {
+        const std::size_t size = mRep->mSize;
+        const std::size_t otherSize = other.mRep->mSize;
+        const int order =
+            std::memcmp(mRep->mData, other.mRep->mData, size < otherSize ? size : otherSize);
+        return order < 0 || (order == 0 && size < otherSize);
+    }
 
     XOBUnicodeString operator+(const XOBUnicodeString& other) const;
     XOBUnicodeString operator+(const char* text) const;

@@ -135,6 +135,7 @@ TEST(XOBUnicodeString, BuildFromNumAcceptsOnlyOneUnsignedConversion) {
     const FormatCase cases[] = {
         {"%u", 0, 1, "0"},
         {"%u", 4294967295u, 1, "4294967295"},
+        {"%u", 1000000, 1, "1000000"},
         {"%05u", 42, 1, "00042"},
         {"%-4u|", 7, 1, "7   |"},
         {"img%u.png", 3, 1, "img3.png"},
