@@ -54,6 +54,90 @@ TEST(BmpDecoder, EveryVariantGivesItsPixels) {
     }
 }
 
+// 24 and 32-bit rows of every common layout, against a pixel-by-pixel model of
+// the format: widths on both sides of the decoder's multi-pixel steps, odd
+// widths with row padding, both row orders, and files that end where the last
+// row's pixels do (no padding after them), so no wide load may reach past it.
+struct WideCase {
+    const char* name;
+    std::uint32_t headerSize;
+    std::uint32_t bitCount;
+    std::uint32_t compression;
+    std::vector<std::uint32_t> masks;  // red, green, blue[, alpha]; empty: the defaults
+};
+
+std::vector<WideCase> WideCases() {
+    return {
+        {"24-bit", 40, 24, 0, {}},
+        {"32-bit without masks: opaque", 40, 32, 0, {}},
+        {"32-bit BITFIELDS, no alpha", 40, 32, 3, {0xff0000, 0xff00, 0xff}},
+        {"32-bit v4 with alpha", 108, 32, 3, {0xff0000, 0xff00, 0xff, 0xff000000}},
+        {"32-bit ALPHABITFIELDS", 40, 32, 6, {0xff0000, 0xff00, 0xff, 0xff000000}},
+        {"32-bit alpha in the low byte", 108, 32, 3, {0xff000000, 0xff0000, 0xff00, 0xff}},
+        {"32-bit red and blue in place", 108, 32, 3, {0xff, 0xff00, 0xff0000, 0xff000000}},
+        {"32-bit green and blue swapped", 108, 32, 3, {0xff0000, 0xff, 0xff00, 0xff000000}},
+    };
+}
+
+// The channel a byte-aligned mask selects from a little-endian pixel.
+std::uint32_t Channel(const unsigned char* pixel, std::uint32_t mask, std::uint32_t absent) {
+    if (mask == 0) return absent;
+    for (int byte = 0; byte < 4; ++byte) {
+        if (mask == 0xffu << (8 * byte)) return pixel[byte];
+    }
+    ADD_FAILURE() << "the model reads byte-aligned masks only";
+    return 0;
+}
+
+TEST(BmpDecoder, WideRowsMatchThePixelModel) {
+    for (const WideCase& item : WideCases()) {
+        for (std::int32_t width : {1, 3, 5, 6, 7, 9, 16, 17, 37}) {
+            for (bool topDown : {false, true}) {
+                for (bool unpaddedEnd : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << item.name << ", width " << width
+                                                      << (topDown ? ", top-down" : ", bottom-up")
+                                                      << (unpaddedEnd ? ", unpadded end" : ""));
+                    const std::int32_t height = 3;
+                    const std::size_t bytes = item.bitCount / 8;
+                    const std::size_t stride = (width * bytes + 3) / 4 * 4;
+                    BmpFile file = Header(item.headerSize, width, topDown ? -height : height,
+                                          item.bitCount, item.compression);
+                    (item.headerSize >= 56 ? file.headerMasks : file.trailingMasks) = item.masks;
+                    std::uint32_t noise = 0x2545f491u * std::uint32_t(width);
+                    for (std::size_t i = 0; i < stride * height; ++i) {
+                        noise = noise * 1664525u + 1013904223u;
+                        file.pixels.push_back(static_cast<unsigned char>(noise >> 24));
+                    }
+                    std::vector<unsigned char> whole = bmp_test::Write(file);
+                    if (unpaddedEnd) whole.resize(whole.size() - (stride - width * bytes));
+
+                    const std::vector<std::uint32_t> masks =
+                        !item.masks.empty() ? item.masks
+                                            : std::vector<std::uint32_t>{0xff0000, 0xff00, 0xff};
+                    std::vector<std::uint32_t> expected;
+                    for (std::int32_t y = 0; y < height; ++y) {
+                        const std::int32_t fileRow = topDown ? y : height - 1 - y;
+                        for (std::int32_t x = 0; x < width; ++x) {
+                            const unsigned char* pixel =
+                                file.pixels.data() + fileRow * stride + x * bytes;
+                            const std::uint32_t alphaMask = masks.size() > 3 ? masks[3] : 0;
+                            expected.push_back(Channel(pixel, masks[0], 0) << 24 |
+                                               Channel(pixel, masks[1], 0) << 16 |
+                                               Channel(pixel, masks[2], 0) << 8 |
+                                               Channel(pixel, alphaMask, 0xff));
+                        }
+                    }
+                    XOBPixelImage* image = Decode(whole);
+                    ASSERT_NE(image, nullptr)
+                        << XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
+                    EXPECT_EQ(Pixels(*image), expected);
+                    image->Release();
+                }
+            }
+        }
+    }
+}
+
 struct BrokenCase {
     const char* name;
     BmpFile file;
