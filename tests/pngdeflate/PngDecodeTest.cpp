@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -94,15 +95,72 @@ TEST(PngDeflateDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
     }
 }
 
+// The rows of `pixels` filtered the way an encoder does, row y with
+// types[y % types.size()], each after its filter-type byte.
+Bytes FilterRows(const Bytes& pixels, std::size_t rowBytes, int stride,
+                 const std::vector<unsigned>& types) {
+    Bytes out;
+    for (std::size_t y = 0; y * rowBytes < pixels.size(); ++y) {
+        const unsigned type = types[y % types.size()];
+        out.push_back(static_cast<unsigned char>(type));
+        const unsigned char* row = pixels.data() + y * rowBytes;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const bool hasLeft = i >= static_cast<std::size_t>(stride);
+            const int a = hasLeft ? row[i - stride] : 0;
+            const int b = y > 0 ? row[i - rowBytes] : 0;
+            const int c = y > 0 && hasLeft ? row[i - rowBytes - stride] : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictor[] = {0, a, b, (a + b) / 2,
+                                     pa <= pb && pa <= pc ? a
+                                     : pb <= pc           ? b
+                                                          : c};
+            out.push_back(static_cast<unsigned char>(row[i] - predictor[type]));
+        }
+    }
+    return out;
+}
+
+// Rows are unfiltered two at a time (an odd last row alone), RGB ones inside
+// the pixel buffer and RGBA ones straight into it: every mix of filters and
+// every row count from one up gives the pixels, whatever the buffer held.
+TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
+    const std::vector<std::vector<unsigned>> mixes = {
+        {4}, {3}, {1}, {2}, {0, 1, 2, 3, 4}, {4, 4, 1, 4, 3}, {2, 4, 0}};
+    for (int colorType : {2, 6}) {
+        const int stride = colorType == 2 ? 3 : 4;
+        for (std::uint32_t width : {1u, 2u, 7u}) {
+            for (std::uint32_t height : {1u, 2u, 3u, 4u, 5u}) {
+                for (const std::vector<unsigned>& mix : mixes) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "colour type " << colorType << ", " << width << " x " << height
+                                 << ", mix of " << mix.size() << " starting " << mix[0]);
+                    const Bytes pixels = Pattern(std::size_t{width} * height * stride);
+                    const Bytes file = File(
+                        {Header(width, height, 8, colorType),
+                         Chunk("IDAT", Compress(FilterRows(pixels, width * stride, stride, mix))),
+                         Chunk("IEND", {})});
+                    for (unsigned char fill : {0x00, 0xff}) {
+                        PngTestTarget target(fill);
+                        ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
+                        EXPECT_EQ(target.mPixels, colorType == 2 ? Rgba(pixels) : pixels);
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Every size up to two Adam7 blocks a side, so that every pass is empty,
 // partly filled and full somewhere.
 TEST(PngDeflateDecode, InterlacedImagesMatchTheirPlainTwins) {
     for (std::uint32_t width = 1; width <= 17; ++width) {
         for (std::uint32_t height = 1; height <= 17; ++height) {
             const Bytes rgba = Pattern(std::size_t{width} * height * 4);
-            const Bytes file = File({Header(width, height, 8, 6, 1),
-                                     Chunk("IDAT", Compress(InterlacedRows(rgba, width, height, 4))),
-                                     Chunk("IEND", {})});
+            const Bytes file =
+                File({Header(width, height, 8, 6, 1),
+                      Chunk("IDAT", Compress(InterlacedRows(rgba, width, height, 4))),
+                      Chunk("IEND", {})});
             PngTestTarget target;
             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << width << " x " << height;
             ASSERT_EQ(target.mPixels, rgba) << width << " x " << height;
@@ -163,13 +221,16 @@ TEST(PngDeflateDecode, AppliesTransparency) {
         Bytes mRgba;
     };
     const std::vector<Case> cases = {
-        {"gray 8", png_test::SimpleFile(2, 1, 8, 0, {2, 3}, {Chunk("tRNS", grayKey)}),
+        {"gray 8",
+         png_test::SimpleFile(2, 1, 8, 0, {2, 3}, {Chunk("tRNS", grayKey)}),
          {2, 2, 2, 0, 3, 3, 3, 255}},
-        {"rgb 8", png_test::SimpleFile(2, 1, 8, 2, {1, 2, 3, 1, 2, 4}, {Chunk("tRNS", rgbKey)}),
+        {"rgb 8",
+         png_test::SimpleFile(2, 1, 8, 2, {1, 2, 3, 1, 2, 4}, {Chunk("tRNS", rgbKey)}),
          {1, 2, 3, 0, 1, 2, 4, 255}},
         {"palette, tRNS shorter than PLTE",
-         png_test::SimpleFile(3, 1, 8, 3, {0, 1, 2},
-                              {Chunk("PLTE", {9, 9, 9, 8, 8, 8, 7, 7, 7}), Chunk("tRNS", {0, 128})}),
+         png_test::SimpleFile(
+             3, 1, 8, 3, {0, 1, 2},
+             {Chunk("PLTE", {9, 9, 9, 8, 8, 8, 7, 7, 7}), Chunk("tRNS", {0, 128})}),
          {9, 9, 9, 0, 8, 8, 8, 128, 7, 7, 7, 255}},
         {"palette, tRNS longer than PLTE: ignored",
          png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("PLTE", {9, 9, 9}), Chunk("tRNS", {0, 0})}),
@@ -178,7 +239,8 @@ TEST(PngDeflateDecode, AppliesTransparency) {
          png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("tRNS", {0}), Chunk("PLTE", {9, 9, 9})}),
          {9, 9, 9, 255}},
         {"RGBA: tRNS ignored",
-         png_test::SimpleFile(1, 1, 8, 6, {1, 2, 3, 4}, {Chunk("tRNS", rgbKey)}), {1, 2, 3, 4}},
+         png_test::SimpleFile(1, 1, 8, 6, {1, 2, 3, 4}, {Chunk("tRNS", rgbKey)}),
+         {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         PngTestTarget target;
@@ -234,14 +296,15 @@ TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
          E::kOverLimits},
         {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
         {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
-        {"bytes at the limit, data short", File({Header(100, 50, 8, 6), Chunk("IDAT", stream),
-                                                 Chunk("IEND", {})}),
-         E::kCorrupt},
-        {"ancillary chunk over", File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')),
-                                       Chunk("IDAT", stream), Chunk("IEND", {})}),
+        {"bytes at the limit, data short",
+         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt},
+        {"ancillary chunk over",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')), Chunk("IDAT", stream),
+               Chunk("IEND", {})}),
          E::kOverLimits},
-        {"ancillary chunk at the limit", File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')),
-                                               Chunk("IDAT", stream), Chunk("IEND", {})}),
+        {"ancillary chunk at the limit",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')), Chunk("IDAT", stream),
+               Chunk("IEND", {})}),
          E::kNone},
     };
     for (const Case& c : cases) {
@@ -253,17 +316,17 @@ TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
     unbounded.mMaxSide = 0x7fffffff;
     unbounded.mMaxDecodedBytes = SIZE_MAX;
     PngTestTarget target;
-    EXPECT_EQ(Decode(File({Header(0x7fffffff, 0x7fffffff, 16, 6), Chunk("IEND", {})}), target,
-                     unbounded),
-              E::kOverLimits);
+    EXPECT_EQ(
+        Decode(File({Header(0x7fffffff, 0x7fffffff, 16, 6), Chunk("IEND", {})}), target, unbounded),
+        E::kOverLimits);
     EXPECT_EQ(target.mAllocations, 0);
 }
 
 // A header may claim far more pixels than its image data could inflate to;
 // such a file is refused without allocating for the claim.
 TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
-    const Bytes file = File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))),
-                             Chunk("IEND", {})});
+    const Bytes file =
+        File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))), Chunk("IEND", {})});
     PngTestTarget target;
     EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt);
     EXPECT_EQ(target.mAllocations, 0);

@@ -20,16 +20,23 @@ Bytes ReferenceUnfilter(unsigned type, const Bytes& filtered, const Bytes& previ
         const int c = hasLeft ? previous[i - stride] : 0;
         int predictor = 0;
         switch (type) {
-            case 1: predictor = a; break;
-            case 2: predictor = b; break;
-            case 3: predictor = (a + b) / 2; break;
+            case 1:
+                predictor = a;
+                break;
+            case 2:
+                predictor = b;
+                break;
+            case 3:
+                predictor = (a + b) / 2;
+                break;
             case 4: {
                 const int p = a + b - c;
                 const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
                 predictor = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
                 break;
             }
-            default: break;
+            default:
+                break;
         }
         row[i] = static_cast<unsigned char>(filtered[i] + predictor);
     }
@@ -75,11 +82,57 @@ TEST(PngUnfilter, MatchesTheDefinitionForEveryFilterStrideAndRowLength) {
     }
 }
 
+// Two rows at once give what two single rows give, for every pair of filters
+// (two Paeth rows of 3- and 4-byte pixels take their own path), every stride
+// and short rows too; both outputs are guarded.
+TEST(PngUnfilter, RowPairsMatchTwoSingleRows) {
+    std::mt19937 random(777);
+    constexpr unsigned char kGuard = 0xc3;
+    for (unsigned type0 = 0; type0 <= 4; ++type0) {
+        for (unsigned type1 = 0; type1 <= 4; ++type1) {
+            for (int stride : {1, 2, 3, 4, 6, 8}) {
+                for (std::size_t pixels : {1, 2, 3, 4, 5, 16, 17, 33}) {
+                    for (bool extremes : {false, true}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "filters " << type0 << " and " << type1 << ", stride "
+                                     << stride << ", " << pixels << " pixels");
+                        const std::size_t size = pixels * stride;
+                        const Bytes filtered0 = Noise(random, size, extremes);
+                        const Bytes filtered1 = Noise(random, size, extremes);
+                        const Bytes previous = Noise(random, size, extremes);
+                        Bytes row0(size + 16, kGuard), row1(size + 16, kGuard);
+                        ASSERT_TRUE(XOBUnfilterPngRowPair(type0, filtered0.data(), type1,
+                                                          filtered1.data(), previous.data(),
+                                                          row0.data(), row1.data(), size, stride));
+                        const Bytes expected0 =
+                            ReferenceUnfilter(type0, filtered0, previous, stride);
+                        const Bytes expected1 =
+                            ReferenceUnfilter(type1, filtered1, expected0, stride);
+                        for (Bytes* row : {&row0, &row1}) {
+                            EXPECT_EQ(Bytes(row->begin() + static_cast<long>(size), row->end()),
+                                      Bytes(16, kGuard));
+                            row->resize(size);
+                        }
+                        EXPECT_EQ(row0, expected0);
+                        EXPECT_EQ(row1, expected1);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
     const Bytes filtered(8, 1), previous(8, 2);
-    Bytes row(8);
+    Bytes row(8), rowBelow(8);
     for (unsigned type : {5u, 6u, 128u, 255u}) {
         EXPECT_FALSE(XOBUnfilterPngRow(type, filtered.data(), previous.data(), row.data(), 8, 4));
+        for (unsigned other : {0u, 4u}) {
+            EXPECT_FALSE(XOBUnfilterPngRowPair(type, filtered.data(), other, filtered.data(),
+                                               previous.data(), row.data(), rowBelow.data(), 8, 4));
+            EXPECT_FALSE(XOBUnfilterPngRowPair(other, filtered.data(), type, filtered.data(),
+                                               previous.data(), row.data(), rowBelow.data(), 8, 4));
+        }
     }
 }
 

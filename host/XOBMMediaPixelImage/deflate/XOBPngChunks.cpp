@@ -41,8 +41,8 @@ struct Chunk {
     // Bit 5 of the first letter: lower case marks a chunk a decoder may skip.
     bool IsCritical() const { return (mStart[4] & 0x20) == 0; }
     bool HasValidCrc() const {
-        const std::uint32_t crc = static_cast<std::uint32_t>(
-            libdeflate_crc32(0, mStart + 4, std::size_t{mLength} + 4));
+        const std::uint32_t crc =
+            static_cast<std::uint32_t>(libdeflate_crc32(0, mStart + 4, std::size_t{mLength} + 4));
         return crc == XOBReadPngUint32(mData + mLength);
     }
 };
@@ -204,7 +204,8 @@ void ChunkWalk::OnTransparency(const Chunk& chunk) {
                 chunk.mLength > static_cast<std::uint32_t>(mChunks.mPaletteSize)) {
                 return;
             }
-            for (std::uint32_t i = 0; i < chunk.mLength; ++i) mChunks.mPalette[i][3] = chunk.mData[i];
+            for (std::uint32_t i = 0; i < chunk.mLength; ++i)
+                mChunks.mPalette[i][3] = chunk.mData[i];
             break;
         case XOBPngColorType::kGrayAlpha:
         case XOBPngColorType::kRgba:

@@ -19,8 +19,9 @@
 //
 // Memory: besides the pixels, one buffer for the filtered image (none when
 // that fits in the pixel buffer, which is the case for non-interlaced images
-// of under 4 bytes a pixel) and, for image data split over several IDAT
-// chunks, one copy of the compressed data.
+// of under 4 bytes a pixel), three rows, and, for image data split over
+// several IDAT chunks, one copy of the compressed data. The inflater is made
+// once per thread and kept until the thread ends.
 XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target);
 

@@ -62,8 +62,8 @@ bool XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept
     const bool filterOk = body[11] == 0;
     const unsigned interlace = body[12];
     if (header.mWidth == 0 || header.mWidth > kMaxDimension || header.mHeight == 0 ||
-        header.mHeight > kMaxDimension || !IsColorType(colorType) || !compressionOk ||
-        !filterOk || interlace > 1) {
+        header.mHeight > kMaxDimension || !IsColorType(colorType) || !compressionOk || !filterOk ||
+        interlace > 1) {
         return false;
     }
     header.mColorType = static_cast<XOBPngColorType>(colorType);

@@ -19,7 +19,7 @@ struct XOBPngHeader {
     std::uint32_t mHeight = 0;  // 1 to 2^31 - 1
     int mBitDepth = 0;          // 1, 2, 4, 8 or 16, as allowed for the colour type
     XOBPngColorType mColorType = XOBPngColorType::kGray;
-    bool mInterlaced = false;   // Adam7
+    bool mInterlaced = false;  // Adam7
 
     int Channels() const noexcept;
     int BitsPerPixel() const noexcept { return Channels() * mBitDepth; }

@@ -10,11 +10,27 @@
 
 namespace {
 
-struct DecompressorDeleter {
-    void operator()(libdeflate_decompressor* decompressor) const {
-        libdeflate_free_decompressor(decompressor);
+// One inflater per thread, made on first use and freed when the thread ends.
+// Its tables are larger than a small icon with its file, so making one per
+// image would dominate the heap that decoding the icon needs. An inflater
+// serves one call at a time, which a thread's own one always does.
+class ThreadDecompressor {
+public:
+    ~ThreadDecompressor() {
+        if (mDecompressor) libdeflate_free_decompressor(mDecompressor);
     }
+
+    // Null when memory runs out; the next call tries again.
+    libdeflate_decompressor* Get() noexcept {
+        if (!mDecompressor) mDecompressor = libdeflate_alloc_decompressor();
+        return mDecompressor;
+    }
+
+private:
+    libdeflate_decompressor* mDecompressor = nullptr;
 };
+
+thread_local ThreadDecompressor tDecompressor;
 
 // The IDAT chunks of a run follow each other directly: length, type, data, CRC.
 void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
@@ -31,8 +47,7 @@ void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
 
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
                                          std::size_t filteredSize) noexcept {
-    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
-        libdeflate_alloc_decompressor());
+    libdeflate_decompressor* const decompressor = tDecompressor.Get();
     if (!decompressor) return XOBImageLoadError::kOutOfMemory;
 
     const unsigned char* stream = chunks.mFirstImageChunk + 8;
@@ -44,8 +59,7 @@ XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned ch
         stream = joined.get();
     }
     // Without an output-size pointer libdeflate insists on exactly filteredSize bytes.
-    const libdeflate_result result =
-        libdeflate_zlib_decompress(decompressor.get(), stream, chunks.mImageDataBytes, filtered,
-                                   filteredSize, nullptr);
+    const libdeflate_result result = libdeflate_zlib_decompress(
+        decompressor, stream, chunks.mImageDataBytes, filtered, filteredSize, nullptr);
     return result == LIBDEFLATE_SUCCESS ? XOBImageLoadError::kNone : XOBImageLoadError::kCorrupt;
 }

@@ -9,8 +9,8 @@
 #include "XOBPngRowExpander.h"
 
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
-// pass, straight into their places in the RGBA8 image. It holds two rows of
-// scratch (the row being unfiltered and the one above it) and one RGBA row for
+// pass, straight into their places in the RGBA8 image. It holds three rows of
+// scratch (two being unfiltered and the one above them) and one RGBA row for
 // passes, whose pixels are spread out afterwards.
 class XOBPngRowDecoder {
 public:
@@ -30,10 +30,14 @@ public:
                     unsigned char* out, std::size_t rowStep, std::uint32_t pixelStep) noexcept;
 
 private:
+    // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
+    void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
+              std::uint32_t pixelStep) const noexcept;
+
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
     std::unique_ptr<unsigned char[]> mScratch;
-    unsigned char* mRows[2] = {nullptr, nullptr};
+    unsigned char* mRows[3] = {nullptr, nullptr, nullptr};
     unsigned char* mRgba = nullptr;
 };
 

@@ -76,14 +76,20 @@ void ExpandGrayAlpha16(const Byte* __restrict row, Byte* __restrict rgba, std::u
     }
 }
 
+// Each pixel but the last is read as a word with the next pixel's red in the
+// alpha byte, which is then made opaque: one load and one store a pixel.
 void ExpandRgb8(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_t width,
                 const std::uint32_t*, std::uint64_t) {
-    for (std::uint32_t x = 0; x < width; ++x) {
-        rgba[4 * x] = row[3 * x];
-        rgba[4 * x + 1] = row[3 * x + 1];
-        rgba[4 * x + 2] = row[3 * x + 2];
-        rgba[4 * x + 3] = 255;
+    const std::uint32_t color = Pixel(255, 255, 255, 0);
+    const std::uint32_t opaque = Pixel(0, 0, 0, 255);
+    for (std::uint32_t x = 0; x + 1 < width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 3 * x, 4);
+        PutPixel(rgba + 4 * x, (pixel & color) | opaque);
     }
+    if (width == 0) return;
+    const Byte* last = row + 3 * (width - 1);
+    PutPixel(rgba + 4 * (width - 1), Pixel(last[0], last[1], last[2], 255));
 }
 
 void ExpandKeyedRgb8(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_t width,
@@ -144,11 +150,10 @@ XOBPngRowExpander::XOBPngRowExpander(const XOBPngChunks& chunks) noexcept {
         case XOBPngColorType::kPalette:
             // Indices past the palette read opaque black, never undefined memory.
             for (int i = 0; i < 256; ++i) {
-                mTable[i] = i < chunks.mPaletteSize ? Pixel(chunks.mPalette[i][0],
-                                                            chunks.mPalette[i][1],
-                                                            chunks.mPalette[i][2],
-                                                            chunks.mPalette[i][3])
-                                                    : Pixel(0, 0, 0, 255);
+                mTable[i] = i < chunks.mPaletteSize
+                                ? Pixel(chunks.mPalette[i][0], chunks.mPalette[i][1],
+                                        chunks.mPalette[i][2], chunks.mPalette[i][3])
+                                : Pixel(0, 0, 0, 255);
             }
             mRoutine = IndexedRoutine(header.mBitDepth);
             break;

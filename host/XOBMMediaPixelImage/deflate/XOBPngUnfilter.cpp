@@ -4,16 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// The Sub, Average and Paeth filters chain every byte to the byte one pixel to
-// its left, so a row cannot be vectorised across pixels; with SSE2 a whole
-// pixel of 3 to 8 bytes moves through each step at once instead. Define
-// XOB_PNG_NO_SIMD to build the portable loops alone.
-#if defined(__SSE2__) && defined(__x86_64__) && !defined(XOB_PNG_NO_SIMD)
-#define XOB_PNG_UNFILTER_SSE2 1
-#include <emmintrin.h>
-#else
-#define XOB_PNG_UNFILTER_SSE2 0
-#endif
+#include "XOBPngUnfilterSse2.h"
 
 namespace {
 
@@ -24,11 +15,6 @@ using RowFunction = void (*)(const Byte* __restrict, const Byte* __restrict, Byt
 void None(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
           std::size_t size) {
     std::memcpy(row, filtered, size);
-}
-
-void Up(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
-        std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
 }
 
 template <int S>
@@ -74,26 +60,17 @@ void PaethPortable(const Byte* __restrict filtered, const Byte* __restrict previ
 
 #if XOB_PNG_UNFILTER_SSE2
 
-// One pixel of S bytes in the low lanes of a register, the other lanes zero.
-template <int S>
-__m128i LoadPixel(const Byte* bytes) {
-    if constexpr (S == 8) {
-        return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes));
-    } else {
-        std::uint64_t value = 0;
-        std::memcpy(&value, bytes, S);
-        return _mm_cvtsi64_si128(static_cast<long long>(value));
-    }
-}
+using namespace xob_png_sse2;
 
-template <int S>
-void StorePixel(Byte* bytes, __m128i pixel) {
-    if constexpr (S == 8) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), pixel);
-    } else {
-        const std::uint64_t value = static_cast<std::uint64_t>(_mm_cvtsi128_si64(pixel));
-        std::memcpy(bytes, &value, S);
+void UpBlocks(const Byte* __restrict filtered, const Byte* __restrict previous,
+              Byte* __restrict row, std::size_t size) {
+    std::size_t i = 0;
+    for (; i + 16 <= size; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
     }
+    for (; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
 }
 
 // Sub on 4- and 8-byte pixels: a prefix sum over the pixels of 16 bytes at a
@@ -117,18 +94,19 @@ void SubBlocks(const Byte* __restrict filtered, Byte* __restrict row, std::size_
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
     }
     for (; i < size; i += S) {
-        left = _mm_add_epi8(LoadPixel<S>(filtered + i), left);
-        StorePixel<S>(row + i, left);
+        left = _mm_add_epi8(LoadPixel<S, false>(filtered + i), left);
+        StorePixel<S, false>(row + i, left);
     }
 }
 
 template <int S>
 void SubPixels(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
     __m128i left = _mm_setzero_si128();
-    for (std::size_t i = 0; i < size; i += S) {
-        left = _mm_add_epi8(LoadPixel<S>(filtered + i), left);
-        StorePixel<S>(row + i, left);
-    }
+    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
+        constexpr bool kWide = decltype(wide)::value;
+        left = _mm_add_epi8(LoadPixel<S, kWide>(filtered + i), left);
+        StorePixel<S, kWide>(row + i, left);
+    });
 }
 
 template <int S>
@@ -136,52 +114,44 @@ void AveragePixels(const Byte* __restrict filtered, const Byte* __restrict previ
                    Byte* __restrict row, std::size_t size) {
     const __m128i one = _mm_set1_epi8(1);
     __m128i left = _mm_setzero_si128();
-    for (std::size_t i = 0; i < size; i += S) {
-        const __m128i up = LoadPixel<S>(previous + i);
+    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
+        constexpr bool kWide = decltype(wide)::value;
+        const __m128i up = LoadPixel<S, kWide>(previous + i);
         // _mm_avg_epu8 rounds up; the filter rounds down.
         const __m128i mean =
             _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
-        left = _mm_add_epi8(LoadPixel<S>(filtered + i), mean);
-        StorePixel<S>(row + i, left);
-    }
+        left = _mm_add_epi8(LoadPixel<S, kWide>(filtered + i), mean);
+        StorePixel<S, kWide>(row + i, left);
+    });
 }
 
-inline __m128i Absolute16(__m128i x) {
-    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
-}
-
-inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear) {
-    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
-// Paeth in 16-bit lanes, one pixel at a time.
+// Paeth one pixel a step, in 16-bit lanes.
 template <int S>
 void PaethPixels(const Byte* __restrict filtered, const Byte* __restrict previous,
                  Byte* __restrict row, std::size_t size) {
     const __m128i zero = _mm_setzero_si128();
     __m128i left = zero;
     __m128i upLeft = zero;
-    for (std::size_t i = 0; i < size; i += S) {
-        const __m128i up = _mm_unpacklo_epi8(LoadPixel<S>(previous + i), zero);
-        const __m128i upMinusUpLeft = _mm_sub_epi16(up, upLeft);
-        const __m128i leftMinusUpLeft = _mm_sub_epi16(left, upLeft);
-        const __m128i byLeft = Absolute16(upMinusUpLeft);
-        const __m128i byUp = Absolute16(leftMinusUpLeft);
-        const __m128i byUpLeft = Absolute16(_mm_add_epi16(upMinusUpLeft, leftMinusUpLeft));
-        const __m128i smallest = _mm_min_epi16(byUpLeft, _mm_min_epi16(byLeft, byUp));
-        // Ties go to left, then up, as the format requires.
-        const __m128i nearest =
-            Select(_mm_cmpeq_epi16(smallest, byLeft), left,
-                   Select(_mm_cmpeq_epi16(smallest, byUp), up, upLeft));
-        const __m128i pixel =
-            _mm_add_epi8(LoadPixel<S>(filtered + i), _mm_packus_epi16(nearest, nearest));
-        StorePixel<S>(row + i, pixel);
-        left = _mm_unpacklo_epi8(pixel, zero);
+    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
+        constexpr bool kWide = decltype(wide)::value;
+        const __m128i up = _mm_unpacklo_epi8(LoadPixel<S, kWide>(previous + i), zero);
+        left =
+            PaethStep(left, up, upLeft, _mm_unpacklo_epi8(LoadPixel<S, kWide>(filtered + i), zero));
+        StorePixel<S, kWide>(row + i, _mm_packus_epi16(left, left));
         upLeft = up;
-    }
+    });
 }
 
 #endif  // XOB_PNG_UNFILTER_SSE2
+
+void Up(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
+        std::size_t size) {
+#if XOB_PNG_UNFILTER_SSE2
+    UpBlocks(filtered, previous, row, size);
+#else
+    for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
+#endif
+}
 
 template <int S>
 void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
@@ -199,8 +169,8 @@ void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restri
 }
 
 template <int S>
-void Average(const Byte* __restrict filtered, const Byte* __restrict previous,
-             Byte* __restrict row, std::size_t size) {
+void Average(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
+             std::size_t size) {
 #if XOB_PNG_UNFILTER_SSE2
     if constexpr (S >= 3) {
         AveragePixels<S>(filtered, previous, row, size);
