@@ -5,8 +5,8 @@
 namespace {
 
 // Process-wide, as the lookup has always kept them: each overload has its own.
-char gCandidateBuffer[XOB_MAX_PATH];       // with extensions: the file being tried
-char gResolvedFolderBuffer[XOB_MAX_PATH];  // without: where the folder lies
+char gCandidateBuffer[XOB_MAX_PATH];        // with extensions: the file being tried
+char gResolvedFolderBuffer[XOB_MAX_PATH];   // without: where the folder lies
 char gFolderCandidateBuffer[XOB_MAX_PATH];  // without: the file being tried, then the result
 
 XOBUnicodeString FileNameWithExtension(const XOBUnicodeString& name,

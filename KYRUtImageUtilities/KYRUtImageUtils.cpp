@@ -13,7 +13,7 @@ namespace {
 // destroyed in reverse when it unloads, so the cache outlives them all.
 KYRUtImageCache gImageCache;
 
-char gJoinBuffer[XOB_MAX_PATH];     // folder joins while the statics are built
+char gJoinBuffer[XOB_MAX_PATH];        // folder joins while the statics are built
 char gStoredPathBuffer[XOB_MAX_PATH];  // StoreImage by name: the resolved file
 
 XOBUnicodeString JoinIconsFolder(const char* size) {

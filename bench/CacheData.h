@@ -20,7 +20,7 @@ std::vector<std::size_t> ShuffledOrder(std::size_t count);
 // `count` distinct 1 x 1 images, each holding the one reference that the set
 // gives up when it goes.
 class ImageSet {
-  public:
+public:
     explicit ImageSet(std::size_t count);
     ~ImageSet();
     ImageSet(const ImageSet&) = delete;
@@ -28,7 +28,7 @@ class ImageSet {
 
     XOBPixelImage* operator[](std::size_t index) const { return mImages[index]; }
 
-  private:
+private:
     std::vector<XOBPixelImage*> mImages;
 };
 

@@ -13,7 +13,7 @@ namespace {
 
 // Hands the decoder a malloc'ed buffer, as the baselines' own buffers are.
 class MallocTarget final : public XOBDecodeTarget {
-  public:
+public:
     explicit MallocTarget(Decoded& decoded) : mDecoded(decoded) {}
 
     unsigned char* AllocatePixels(int width, int height) override {
@@ -25,7 +25,7 @@ class MallocTarget final : public XOBDecodeTarget {
     }
     void SetResolution(float, float) override {}
 
-  private:
+private:
     Decoded& mDecoded;
 };
 

@@ -12,7 +12,7 @@ namespace kyrut_bench {
 // "XOBGraphicPath" lists the three while the tree lives; then the tree is
 // removed and the variable restored.
 class GraphicTree {
-  public:
+public:
     GraphicTree();
     ~GraphicTree();
     GraphicTree(const GraphicTree&) = delete;
@@ -21,7 +21,7 @@ class GraphicTree {
     // Writes `bytes` to the file at `relative` ("g3/icons/small/a.bmp").
     void AddFile(const std::string& relative, const std::vector<unsigned char>& bytes) const;
 
-  private:
+private:
     std::string mRoot;
     std::optional<std::string> mOldGraphicPath;
 };

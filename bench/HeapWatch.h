@@ -10,7 +10,7 @@ namespace kyrut_bench {
 // while the watch lives. Only one watch may live at a time; the benchmarks run
 // on one thread.
 class HeapWatch {
-  public:
+public:
     HeapWatch() noexcept;  // counting starts from zero
     ~HeapWatch();
     HeapWatch(const HeapWatch&) = delete;

@@ -4,12 +4,18 @@
 
 const char* XOBError::GetMessageText() const noexcept {
     switch (mCode) {
-        case E_FAIL: return "Unspecified failure";
-        case XOB_E_INVALIDARG: return "Invalid argument";
-        case XOB_E_BOUNDS: return "Position out of range";
-        case XOB_E_NOTFOUND: return "Not found";
-        case XOB_E_PATHTOOLONG: return "Path too long";
-        default: return "Unknown framework error";
+        case E_FAIL:
+            return "Unspecified failure";
+        case XOB_E_INVALIDARG:
+            return "Invalid argument";
+        case XOB_E_BOUNDS:
+            return "Position out of range";
+        case XOB_E_NOTFOUND:
+            return "Not found";
+        case XOB_E_PATHTOOLONG:
+            return "Path too long";
+        default:
+            return "Unknown framework error";
     }
 }
 
@@ -22,7 +28,8 @@ void XOBError::Throw(const char* sourceFile, int sourceLine, void* data) {
 
 XOBError::~XOBError() = default;
 
-XOBException::XOBException(const XOBException& other) noexcept : std::exception(other), mError(other.mError) {
+XOBException::XOBException(const XOBException& other) noexcept
+    : std::exception(other), mError(other.mError) {
     mError->AddRef();
 }
 

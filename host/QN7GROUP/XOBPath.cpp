@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "internal/XOBPathJoin.h"
 #include "XOBResult.h"
+#include "internal/XOBPathJoin.h"
 
 namespace xob_path {
 
@@ -18,7 +18,8 @@ void* gObserverContext = nullptr;
 // The folder without its trailing separators and the path without its
 // leading ones: the join puts exactly one "/" between them.
 void Trim(std::string_view& folder, std::string_view& path) {
-    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1) folder.remove_suffix(1);
+    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1)
+        folder.remove_suffix(1);
     while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
 }
 
@@ -77,12 +78,13 @@ Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     struct stat* st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
     Found found = Found::kNothing;
     if (::stat(path, st) == 0) {
-        found = S_ISREG(st->st_mode) ? Found::kFile : S_ISDIR(st->st_mode) ? Found::kFolder
-                                                                            : Found::kNothing;
+        found = S_ISREG(st->st_mode)   ? Found::kFile
+                : S_ISDIR(st->st_mode) ? Found::kFolder
+                                       : Found::kNothing;
     }
     if (gObserver) {
         const bool answer = kind == XOBFileProbeKind::kVariablePath ? found != Found::kNothing
-                                                                     : found == Found::kFile;
+                                                                    : found == Found::kFile;
         gObserver(path, kind, answer, gObserverContext);
     }
     return found;

@@ -92,9 +92,8 @@ TEST(XOBGetFileInfo, OnlyRegularFilesAndLinksToThemCount) {
     EXPECT_EQ(info.mSize, 1234u);
     EXPECT_GT(info.mModifiedSeconds, 0);
     EXPECT_EQ(XOBGetFileInfo(tree.Path("link.png").c_str(), &info), 0);
-    for (const std::string& path :
-         {tree.Path("a/folder.png"), tree.Path("dirlink.png"), tree.Path("missing.png"),
-          std::string()}) {
+    for (const std::string& path : {tree.Path("a/folder.png"), tree.Path("dirlink.png"),
+                                    tree.Path("missing.png"), std::string()}) {
         EXPECT_NE(XOBGetFileInfo(path.c_str(), &info), 0) << path;
     }
     EXPECT_NE(XOBGetFileInfo(nullptr, &info), 0);
@@ -172,7 +171,7 @@ TEST_F(XOBGetFilePathFromOfficialVariableTest, FirstFolderWhereThePathExists) {
         {std::nullopt, "icons", nullptr},
         {"", "icons", nullptr},
         {";;", "icons", nullptr},
-        {a + ";" + b + ";", "icons", "a/icons"},            // a folder counts
+        {a + ";" + b + ";", "icons", "a/icons"},              // a folder counts
         {a + ";" + b, "icons/open.png", "b/icons/open.png"},  // last entry without ";"
         {";" + b + ";;" + c + ";", "icons/open.png", "b/icons/open.png"},
         {c + ";" + b, "icons/open.png", "c/icons/open.png"},
@@ -217,8 +216,12 @@ TEST(KYRUtPathServices, GraphicPathsInOrderWithoutEmptyEntries) {
         std::optional<std::string> value;
         std::vector<std::string> expected;
     } cases[] = {
-        {std::nullopt, {}},      {"", {}},         {";;", {}},
-        {"A", {"A"}},            {"A;", {"A"}},    {";A;;B", {"A", "B"}},
+        {std::nullopt, {}},
+        {"", {}},
+        {";;", {}},
+        {"A", {"A"}},
+        {"A;", {"A"}},
+        {";A;;B", {"A", "B"}},
         {"A;B;C;", {"A", "B", "C"}},
     };
     for (const Case& test : cases) {
@@ -226,7 +229,8 @@ TEST(KYRUtPathServices, GraphicPathsInOrderWithoutEmptyEntries) {
         XOBListValXOBUnicodeString folders;
         KYRUtPathServices::GetGraphicPaths(folders);
         ASSERT_EQ(folders.Size(), static_cast<int>(test.expected.size()));
-        for (int i = 1; i <= folders.Size(); ++i) EXPECT_STREQ(folders[i], test.expected[i - 1].c_str());
+        for (int i = 1; i <= folders.Size(); ++i)
+            EXPECT_STREQ(folders[i], test.expected[i - 1].c_str());
     }
 }
 

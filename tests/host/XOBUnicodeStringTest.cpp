@@ -65,8 +65,11 @@ struct LengthCase {
 };
 
 TEST(XOBUnicodeString, LengthCountsCodePoints) {
-    const LengthCase cases[] = {
-        {"", 0}, {"abc", 3}, {"\xc3\xa9t\xc3\xa9", 3}, {"\xe2\x82\xac", 1}, {"\xf0\x9f\x99\x82x", 2}};
+    const LengthCase cases[] = {{"", 0},
+                                {"abc", 3},
+                                {"\xc3\xa9t\xc3\xa9", 3},
+                                {"\xe2\x82\xac", 1},
+                                {"\xf0\x9f\x99\x82x", 2}};
     for (const LengthCase& c : cases) {
         EXPECT_EQ(XOBUnicodeString(c.text).GetLengthInChar(), c.characters) << c.text;
     }
@@ -81,14 +84,8 @@ struct FindCase {
 
 TEST(XOBUnicodeString, FindPosition) {
     const FindCase cases[] = {
-        {".png", ".", 0, 0},
-        {"png", ".", 0, -1},
-        {"tar.gz", ".", 0, 3},
-        {"a.b.c", ".", 2, 3},
-        {"a.b.c", ".", 4, -1},
-        {"abc", "", 3, 3},
-        {"abc", "c", 5, -1},
-        {"abc", "a", -1, -1},
+        {".png", ".", 0, 0},       {"png", ".", 0, -1}, {"tar.gz", ".", 0, 3}, {"a.b.c", ".", 2, 3},
+        {"a.b.c", ".", 4, -1},     {"abc", "", 3, 3},   {"abc", "c", 5, -1},   {"abc", "a", -1, -1},
         {"\xc3\xa9.x", ".", 0, 1},  // positions count characters
         {"", ".", 0, -1},
     };

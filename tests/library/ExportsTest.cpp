@@ -16,7 +16,8 @@ std::set<std::string> ExportedSymbols() {
     char line[4096];
     while (std::fgets(line, sizeof line, pipe)) {
         std::string symbol(line);
-        while (!symbol.empty() && (symbol.back() == '\n' || symbol.back() == ' ')) symbol.pop_back();
+        while (!symbol.empty() && (symbol.back() == '\n' || symbol.back() == ' '))
+            symbol.pop_back();
         symbols.insert(symbol);
     }
     pclose(pipe);

@@ -53,7 +53,7 @@ TEST_F(FindImageTest, ExtensionsGetADotUnlessTheyStartWithOne) {
         const char* extension;
         const char* file;
     } cases[] = {
-        {".png", "open.png"}, {"png", "open.png"},       {"", "open."},
+        {".png", "open.png"},       {"png", "open.png"},       {"", "open."},
         {".tar.gz", "open.tar.gz"}, {"tar.gz", "open.tar.gz"},
     };
     for (const Case& c : cases) {
@@ -84,7 +84,8 @@ TEST_F(FindImageTest, NothingToTryFailsWithoutProbing) {
     };
     for (const Case& c : cases) {
         relativePath = "stale";
-        EXPECT_EQ(KYRUtImageUtils::FindImage(c.name, c.folders, c.extensions, relativePath), E_FAIL);
+        EXPECT_EQ(KYRUtImageUtils::FindImage(c.name, c.folders, c.extensions, relativePath),
+                  E_FAIL);
         EXPECT_STREQ(relativePath, "");
     }
     for (const Case& c : {cases[0], cases[2]}) {

@@ -23,10 +23,10 @@ TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
     for (int round = 0; round < 3; ++round) {
         void* library = dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
-        auto present = reinterpret_cast<Present>(
-            dlsym(library, "VORNAX_PLX2_INTERNAL_KYRUtImageUtilities"));
-        auto store = reinterpret_cast<StoreByName>(
-            dlsym(library, "_ZN15KYRUtImageUtils10StoreImageEP13XOBPixelImageRK16XOBUnicodeString"));
+        auto present =
+            reinterpret_cast<Present>(dlsym(library, "VORNAX_PLX2_INTERNAL_KYRUtImageUtilities"));
+        auto store = reinterpret_cast<StoreByName>(dlsym(
+            library, "_ZN15KYRUtImageUtils10StoreImageEP13XOBPixelImageRK16XOBUnicodeString"));
         auto storeGenerated = reinterpret_cast<StoreGenerated>(
             dlsym(library, "_ZN15KYRUtImageUtils10StoreImageEP13XOBPixelImage"));
         ASSERT_NE(present, nullptr);

@@ -12,7 +12,8 @@
 namespace kyrut_test {
 
 inline void PutBigEndian32(std::vector<unsigned char>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 inline void PutLittleEndian(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {

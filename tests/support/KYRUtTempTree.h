@@ -34,7 +34,8 @@ public:
         std::ofstream(path, std::ios::binary) << bytes;
         return path.string();
     }
-    std::string AddFile(const std::string& relative, const std::vector<unsigned char>& bytes) const {
+    std::string AddFile(const std::string& relative,
+                        const std::vector<unsigned char>& bytes) const {
         return AddFile(relative, std::string(bytes.begin(), bytes.end()));
     }
     std::string AddFolder(const std::string& relative) const {
