@@ -16,16 +16,26 @@ class MallocTarget final : public XOBDecodeTarget {
 public:
     explicit MallocTarget(Decoded& decoded) : mDecoded(decoded) {}
 
-    unsigned char* AllocatePixels(int width, int height) override {
+    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
         mDecoded.width = width;
         mDecoded.height = height;
-        mDecoded.pixels.reset(
-            static_cast<unsigned char*>(std::malloc(std::size_t(width) * std::size_t(height) * 4)));
+        mDecoded.pixels.reset(static_cast<unsigned char*>(std::malloc(PixelBytes() + extraBytes)));
         return mDecoded.pixels.get();
+    }
+    // As XOBPixelImage's own target does: realloc, keeping the block on failure.
+    void TrimPixels() noexcept override {
+        if (void* trimmed = std::realloc(mDecoded.pixels.get(), PixelBytes())) {
+            (void)mDecoded.pixels.release();
+            mDecoded.pixels.reset(static_cast<unsigned char*>(trimmed));
+        }
     }
     void SetResolution(float, float) override {}
 
 private:
+    std::size_t PixelBytes() const {
+        return std::size_t(mDecoded.width) * std::size_t(mDecoded.height) * 4;
+    }
+
     Decoded& mDecoded;
 };
 

@@ -200,11 +200,12 @@ TEST(XOBPixelImage, PhysicalSizeComesFromStoredResolution) {
 // value no test image holds, so that unwritten bytes show.
 class RecordingTarget final : public XOBDecodeTarget {
 public:
-    unsigned char* AllocatePixels(int width, int height) override {
+    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
         ++mAllocations;
-        mPixels.assign(std::size_t(width) * std::size_t(height) * 4, 0xcd);
+        mPixels.assign(std::size_t(width) * std::size_t(height) * 4 + extraBytes, 0xcd);
         return mPixels.data();
     }
+    void TrimPixels() noexcept override {}
     void SetResolution(float, float) override {}
 
     int mAllocations = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -69,9 +70,10 @@ Bytes Physical(std::uint32_t x, std::uint32_t y, unsigned char unit) {
     return Chunk("pHYs", data);
 }
 
-// Plain RGB images are inflated into the end of their own pixel buffer, RGBA
-// and interlaced ones into a buffer of their own: both ways write every pixel
-// byte, whatever the buffer held before.
+// Plain images are inflated into their own pixel buffer, RGB ones into its
+// end, RGBA ones into one a row of bytes longer, interlaced ones into a buffer
+// of their own: every way writes every pixel byte, whatever the buffer held
+// before.
 TEST(PngDeflateDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
     const Bytes rgb = Pattern(5 * 3 * 3);
     const Bytes rgba = Rgba(rgb);
@@ -121,29 +123,93 @@ Bytes FilterRows(const Bytes& pixels, std::size_t rowBytes, int stride,
     return out;
 }
 
-// Rows are unfiltered two at a time (an odd last row alone), RGB ones inside
-// the pixel buffer and RGBA ones straight into it: every mix of filters and
-// every row count from one up gives the pixels, whatever the buffer held.
+// The 8-bit RGBA pixels that `samples`, the unfiltered rows of an image of
+// the given colour type and depth (no tRNS), stand for; 16-bit samples
+// rounded to the nearest 8-bit value.
+Bytes ExpectedRgba(const Bytes& samples, int colorType, int bitDepth) {
+    const int channels = colorType == 0 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
+    const std::size_t sampleBytes = bitDepth / 8;
+    std::vector<unsigned> values;
+    for (std::size_t i = 0; i < samples.size(); i += sampleBytes) {
+        const unsigned v = sampleBytes == 1 ? samples[i] : samples[i] << 8 | samples[i + 1];
+        values.push_back(sampleBytes == 1 ? v : (v * 255 + 32767) / 65535);
+    }
+    Bytes rgba;
+    for (std::size_t i = 0; i < values.size(); i += channels) {
+        const auto at = [&](int k) { return static_cast<unsigned char>(values[i + k]); };
+        const unsigned char alpha = channels % 2 == 0 ? at(channels - 1) : 255;
+        if (channels <= 2) {
+            rgba.insert(rgba.end(), {at(0), at(0), at(0), alpha});
+        } else {
+            rgba.insert(rgba.end(), {at(0), at(1), at(2), alpha});
+        }
+    }
+    return rgba;
+}
+
+// `stream` cut into IDAT chunks of `piece` bytes (one chunk for 0).
+std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
+    if (piece == 0) return {Chunk("IDAT", stream)};
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+        const std::size_t end = std::min(stream.size(), at + piece);
+        chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                             stream.begin() + static_cast<long>(end))));
+    }
+    return chunks;
+}
+
+// A plain image is inflated into its own pixel buffer, made longer than the
+// pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
+// they and the compressed data joined from several IDAT chunks, need it,
+// and unfiltered in place. Rows are taken two at a time (an odd last row
+// alone): every format, mix of filters and row count from one up, in one
+// IDAT or split, gives the pixels whatever the buffer held, in a buffer
+// trimmed back to exactly the pixels.
 TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
+    struct Format {
+        int mColorType;
+        int mBitDepth;
+        int mPixelBytes;
+    };
+    const Format formats[] = {
+        {6, 8, 4}, {4, 16, 4}, {2, 16, 6}, {6, 16, 8},  // filtered rows longer than the pixels
+        {2, 8, 3}, {4, 8, 2},  {0, 16, 2},              // shorter
+    };
     const std::vector<std::vector<unsigned>> mixes = {
-        {4}, {3}, {1}, {2}, {0, 1, 2, 3, 4}, {4, 4, 1, 4, 3}, {2, 4, 0}};
-    for (int colorType : {2, 6}) {
-        const int stride = colorType == 2 ? 3 : 4;
-        for (std::uint32_t width : {1u, 2u, 7u}) {
+        {4}, {3}, {1}, {2}, {0}, {0, 1, 2, 3, 4}, {4, 4, 1, 4, 3}, {2, 4, 0}};
+    for (const Format& format : formats) {
+        const int stride = format.mPixelBytes;
+        for (std::uint32_t width : {1u, 2u, 3u, 7u}) {
             for (std::uint32_t height : {1u, 2u, 3u, 4u, 5u}) {
                 for (const std::vector<unsigned>& mix : mixes) {
-                    SCOPED_TRACE(testing::Message()
-                                 << "colour type " << colorType << ", " << width << " x " << height
-                                 << ", mix of " << mix.size() << " starting " << mix[0]);
-                    const Bytes pixels = Pattern(std::size_t{width} * height * stride);
-                    const Bytes file = File(
-                        {Header(width, height, 8, colorType),
-                         Chunk("IDAT", Compress(FilterRows(pixels, width * stride, stride, mix))),
-                         Chunk("IEND", {})});
-                    for (unsigned char fill : {0x00, 0xff}) {
-                        PngTestTarget target(fill);
-                        ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
-                        EXPECT_EQ(target.mPixels, colorType == 2 ? Rgba(pixels) : pixels);
+                    const Bytes samples = Pattern(std::size_t{width} * height * stride);
+                    const Bytes stream = Compress(FilterRows(samples, width * stride, stride, mix));
+                    for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "colour type " << format.mColorType << ", depth "
+                                     << format.mBitDepth << ", " << width << " x " << height
+                                     << ", mix of " << mix.size() << " starting " << mix[0]
+                                     << (piece ? ", split" : ""));
+                        std::vector<Bytes> chunks = {
+                            Header(width, height, format.mBitDepth, format.mColorType)};
+                        for (const Bytes& chunk : ImageChunks(stream, piece)) {
+                            chunks.push_back(chunk);
+                        }
+                        chunks.push_back(Chunk("IEND", {}));
+                        const Bytes file = File(chunks);
+                        const std::size_t pixelBytes = std::size_t{width} * height * 4;
+                        const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
+                                                     (piece ? stream.size() : 0);
+                        for (unsigned char fill : {0x00, 0xff}) {
+                            PngTestTarget target(fill);
+                            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
+                            EXPECT_EQ(target.mPixels,
+                                      ExpectedRgba(samples, format.mColorType, format.mBitDepth));
+                            EXPECT_EQ(target.mExtraBytes,
+                                      inflated > pixelBytes ? inflated - pixelBytes : 0);
+                            EXPECT_EQ(target.mTrims, target.mExtraBytes > 0 ? 1 : 0);
+                        }
                     }
                 }
             }
@@ -332,13 +398,47 @@ TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
     EXPECT_EQ(target.mAllocations, 0);
 }
 
+// Plain images ask for the pixels before inflating, with or without extra
+// bytes; interlaced ones after.
 TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
-    for (int colorType : {2, 6}) {  // pixels allocated before and after inflating
-        const Bytes file =
-            png_test::SimpleFile(2, 2, 8, colorType, Pattern(2 * 2 * (colorType == 2 ? 3 : 4)));
+    const Bytes rgb = Pattern(2 * 2 * 3);
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"rgb", png_test::SimpleFile(2, 2, 8, 2, rgb)},
+        {"rgba", png_test::SimpleFile(2, 2, 8, 6, Pattern(2 * 2 * 4))},
+        {"rgb interlaced",
+         File({Header(2, 2, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 2, 2, 3))),
+               Chunk("IEND", {})})},
+    };
+    for (const auto& [name, file] : files) {
         PngTestTarget target(0, true);
-        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << colorType;
-        EXPECT_EQ(target.mAllocations, 1);
+        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << name;
+        EXPECT_EQ(target.mAllocations, 1) << name;
+        EXPECT_EQ(target.mTrims, 0) << name;
+    }
+}
+
+// A decode that fails once it has the buffer leaves it untrimmed, for the
+// target to free: a bad filter type in the last row, split image data whose
+// checksum is wrong.
+TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
+    const Bytes samples = Pattern(3 * 3 * 8);
+    Bytes badFilter = FilterRows(samples, 3 * 8, 8, {4});
+    badFilter[2 * (3 * 8 + 1)] = 5;
+    Bytes badChecksum = Compress(FilterRows(samples, 3 * 8, 8, {1}));
+    badChecksum.back() ^= 1;
+    const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
+        {"bad filter", {Chunk("IDAT", Compress(badFilter))}},
+        {"bad checksum, split", ImageChunks(badChecksum, 5)},
+    };
+    for (const auto& [name, imageData] : cases) {
+        std::vector<Bytes> chunks = {Header(3, 3, 16, 6)};
+        chunks.insert(chunks.end(), imageData.begin(), imageData.end());
+        chunks.push_back(Chunk("IEND", {}));
+        PngTestTarget target;
+        EXPECT_EQ(Decode(File(chunks), target), XOBImageLoadError::kCorrupt) << name;
+        EXPECT_EQ(target.mAllocations, 1) << name;
+        EXPECT_GT(target.mExtraBytes, 0u) << name;
+        EXPECT_EQ(target.mTrims, 0) << name;
     }
 }
 

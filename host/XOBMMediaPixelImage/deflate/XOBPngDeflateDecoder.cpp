@@ -1,5 +1,6 @@
 #include "XOBPngDeflateDecoder.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -14,6 +15,67 @@ namespace {
 // No deflate stream turns one byte into more than 1032 (two 1-bit codes for a
 // 258-byte match, four times a byte); image data claiming more is cut short.
 constexpr std::size_t kMaxInflateRatio = 1032;
+
+std::size_t PixelBytes(const XOBPngHeader& header) {
+    return std::size_t{header.mWidth} * header.mHeight * 4;
+}
+
+// A plain image is inflated into its own pixel buffer, long enough for the
+// pixels and for the filtered rows together with, when the image data is
+// split over several IDAT chunks, the stream joined from them: the filtered
+// rows end the buffer and the joined stream starts it, apart from them. The
+// extra bytes that takes beyond the pixels are trimmed once decoded.
+//
+// Rows are unfiltered into scratch before RGBA row y is written, so that row
+// may overwrite filtered row y but must end before filtered row y + 1
+// starts. With r the RGBA row's bytes, f the filtered row's (filter byte
+// counted) and s where the filtered rows start: (y + 1) * r <= s + (y + 1) * f.
+// For r <= f that holds with any s; for r > f, s is at least the pixels less
+// the filtered rows, height * (r - f).
+XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSize,
+                              XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t pixelBytes = PixelBytes(header);
+    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
+    std::size_t inflateBytes = 0;
+    if (__builtin_add_overflow(filteredSize, joinedBytes, &inflateBytes)) {
+        return XOBImageLoadError::kOverLimits;
+    }
+    const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
+    unsigned char* const pixels =
+        target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
+                              bufferBytes - pixelBytes);
+    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+
+    unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
+    const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);
+    if (error != XOBImageLoadError::kNone) return error;
+    const unsigned char* cursor = filtered;
+    if (!rows.DecodeRows(cursor, header.mWidth, header.mHeight, pixels,
+                         std::size_t{header.mWidth} * 4, 1)) {
+        return XOBImageLoadError::kCorrupt;
+    }
+    if (bufferBytes > pixelBytes) target.TrimPixels();
+    return XOBImageLoadError::kNone;
+}
+
+// Adam7 passes spread each row over the whole image, so their filtered data
+// cannot share the pixel buffer: it is inflated into a buffer of its own, and
+// the pixels are asked for only once it holds the image.
+XOBImageLoadError DecodeInterlaced(const XOBPngChunks& chunks, std::size_t filteredSize,
+                                   XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredSize]);
+    if (!filtered) return XOBImageLoadError::kOutOfMemory;
+    const XOBImageLoadError error =
+        XOBInflatePngImageData(chunks, filtered.get(), filteredSize, nullptr);
+    if (error != XOBImageLoadError::kNone) return error;
+    unsigned char* const pixels =
+        target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
+    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels) ? XOBImageLoadError::kNone
+                                                                   : XOBImageLoadError::kCorrupt;
+}
 
 }  // namespace
 
@@ -36,40 +98,9 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
     XOBPngRowDecoder rows(header, expander);
     if (!rows.Allocate()) return XOBImageLoadError::kOutOfMemory;
 
-    const int width = static_cast<int>(header.mWidth);
-    const int height = static_cast<int>(header.mHeight);
-    const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
-    // A plain image whose filtered rows are no longer than its RGBA rows is
-    // inflated into the end of the pixel buffer: row y is read before RGBA
-    // row y, which ends where filtered row y + 1 starts at the latest, is
-    // written.
-    const bool inPlace = !header.mInterlaced && filteredSize <= pixelBytes;
-    unsigned char* pixels = nullptr;
-    std::unique_ptr<unsigned char[]> scratch;
-    unsigned char* filtered = nullptr;
-    if (inPlace) {
-        pixels = target.AllocatePixels(width, height);
-        if (!pixels) return XOBImageLoadError::kOutOfMemory;
-        filtered = pixels + (pixelBytes - filteredSize);
-    } else {
-        scratch.reset(new (std::nothrow) unsigned char[filteredSize]);
-        if (!scratch) return XOBImageLoadError::kOutOfMemory;
-        filtered = scratch.get();
-    }
-
-    error = XOBInflatePngImageData(chunks, filtered, filteredSize);
+    error = header.mInterlaced ? DecodeInterlaced(chunks, filteredSize, rows, target)
+                               : DecodePlain(chunks, filteredSize, rows, target);
     if (error != XOBImageLoadError::kNone) return error;
-    if (!inPlace) {
-        pixels = target.AllocatePixels(width, height);
-        if (!pixels) return XOBImageLoadError::kOutOfMemory;
-    }
-
-    const unsigned char* cursor = filtered;
-    const bool decoded = header.mInterlaced
-                             ? XOBDecodePngAdam7(rows, header, filtered, pixels)
-                             : rows.DecodeRows(cursor, header.mWidth, header.mHeight, pixels,
-                                               std::size_t{header.mWidth} * 4, 1);
-    if (!decoded) return XOBImageLoadError::kCorrupt;
 
     if (chunks.mPixelsPerMetreX != 0) {
         target.SetResolution(static_cast<float>(chunks.mPixelsPerMetreX) / 1000.0f,

@@ -17,11 +17,13 @@
 // breaks `limits`, checked before any allocation, or an ancillary chunk is
 // larger than limits.mMaxAncillaryBytes) or kOutOfMemory.
 //
-// Memory: besides the pixels, one buffer for the filtered image (none when
-// that fits in the pixel buffer, which is the case for non-interlaced images
-// of under 4 bytes a pixel), three rows, and, for image data split over
-// several IDAT chunks, one copy of the compressed data. The inflater is made
-// once per thread and kept until the thread ends.
+// Memory: besides the pixels, three rows and the inflater, which is made once
+// per thread and kept until the thread ends. A plain image is inflated into
+// its own pixel buffer, asked for with as many extra bytes as its filtered
+// rows (and the compressed data, joined, when it is split over several IDAT
+// chunks) need beyond the pixels, and trimmed back to them once decoded. An
+// interlaced image is inflated into a buffer of its own, with one more for
+// split compressed data.
 XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target);
 

@@ -46,17 +46,21 @@ void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
 }  // namespace
 
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
-                                         std::size_t filteredSize) noexcept {
+                                         std::size_t filteredSize,
+                                         unsigned char* joinSpace) noexcept {
     libdeflate_decompressor* const decompressor = tDecompressor.Get();
     if (!decompressor) return XOBImageLoadError::kOutOfMemory;
 
     const unsigned char* stream = chunks.mFirstImageChunk + 8;
     std::unique_ptr<unsigned char[]> joined;
     if (chunks.mImageChunkCount > 1) {
-        joined.reset(new (std::nothrow) unsigned char[chunks.mImageDataBytes]);
-        if (!joined) return XOBImageLoadError::kOutOfMemory;
-        JoinImageChunks(chunks, joined.get());
-        stream = joined.get();
+        if (!joinSpace) {
+            joined.reset(new (std::nothrow) unsigned char[chunks.mImageDataBytes]);
+            if (!joined) return XOBImageLoadError::kOutOfMemory;
+            joinSpace = joined.get();
+        }
+        JoinImageChunks(chunks, joinSpace);
+        stream = joinSpace;
     }
     // Without an output-size pointer libdeflate insists on exactly filteredSize bytes.
     const libdeflate_result result = libdeflate_zlib_decompress(

@@ -37,7 +37,7 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     const std::size_t rowBytes = mHeader.RowBytes(width);
     const std::size_t filteredBytes = rowBytes + 1;
     const int stride = mHeader.FilterStride();
-    const bool direct = mExpander.IsIdentity() && pixelStep == 1;
+    const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mHeader.mInterlaced;
     // The first row is filtered against a row of zeros. The rows go round the
     // three scratch rows, the one above always the one before `next`.
     std::memset(mRows[2], 0, rowBytes);

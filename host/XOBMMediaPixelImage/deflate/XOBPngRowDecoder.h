@@ -22,10 +22,12 @@ public:
 
     // Decodes `height` rows of `width` pixels from `filtered`, which it moves
     // past them. Row j goes to `out` + j * rowStep bytes, its pixels
-    // `pixelStep` pixels apart. `out` may lie below the filtered data in the
-    // same buffer as long as each output row ends before the next filtered
-    // row starts; only an RGBA8 image (which never fits that way) is
-    // unfiltered into `out` directly. False for an unknown filter type.
+    // `pixelStep` pixels apart. A plain image's rows are unfiltered into
+    // scratch before they are written, so `out` may lie below the filtered
+    // data in the same buffer as long as each output row ends before the next
+    // filtered row starts. Adam7 passes, which never share a buffer with the
+    // image, are unfiltered straight into `out` where they can be (RGBA8, the
+    // pass of whole rows). False for an unknown filter type.
     bool DecodeRows(const unsigned char*& filtered, std::uint32_t width, std::uint32_t height,
                     unsigned char* out, std::size_t rowStep, std::uint32_t pixelStep) noexcept;
 

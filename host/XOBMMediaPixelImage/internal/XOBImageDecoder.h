@@ -12,13 +12,24 @@
 //
 // A decoder reads the whole file from memory. It checks the header against the
 // limits before asking for pixels, asks for them at most once, and writes every
-// byte of the buffer it gets (RGBA8, straight alpha, rows top-down, no row
-// padding), so the buffer it fills is the image's own: no copy is made.
+// pixel byte of the buffer it gets (RGBA8, straight alpha, rows top-down, no
+// row padding), so the buffer it fills is the image's own: no copy is made.
+// The target owns the buffer throughout and frees it whatever the outcome.
 class XOBDecodeTarget {
 public:
-    // An uninitialised buffer of width * height * 4 bytes, or null when memory
-    // runs out (the decoder then gives kOutOfMemory).
-    virtual unsigned char* AllocatePixels(int width, int height) = 0;
+    // An uninitialised buffer of width * height * 4 + extraBytes bytes, or null
+    // when memory runs out (the decoder then gives kOutOfMemory). The pixels
+    // are its first width * height * 4 bytes; the extra bytes after them are
+    // the decoder's to work in, so that it needs no second large buffer.
+    virtual unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) = 0;
+    unsigned char* AllocatePixels(int width, int height) {
+        return AllocatePixels(width, height, 0);
+    }
+    // Gives the extra bytes back, keeping the pixels; the buffer may move, so
+    // the decoder no longer touches it. A decoder that asked for extra bytes
+    // calls this once it succeeds, after its last write. A target that cannot
+    // shrink the buffer keeps it whole, which loses nothing.
+    virtual void TrimPixels() noexcept = 0;
     // Pixels per millimetre that the file stores; not called when it stores none.
     virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
 

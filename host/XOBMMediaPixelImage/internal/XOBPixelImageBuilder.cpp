@@ -1,5 +1,6 @@
 #include "XOBPixelImageBuilder.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -17,14 +18,25 @@ bool IsPlausible(float pixelsPerMillimeter) {
 
 XOBPixelImageBuilder::~XOBPixelImageBuilder() { std::free(mPixels); }
 
-unsigned char* XOBPixelImageBuilder::AllocatePixels(int width, int height) {
+unsigned char* XOBPixelImageBuilder::AllocatePixels(int width, int height, std::size_t extraBytes) {
     if (mPixels || width < 1 || height < 1) return nullptr;
-    mPixels =
-        static_cast<unsigned char*>(std::malloc(std::size_t(width) * std::size_t(height) * 4));
+    const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
+    if (extraBytes > SIZE_MAX - pixelBytes) return nullptr;
+    mPixels = static_cast<unsigned char*>(std::malloc(pixelBytes + extraBytes));
     if (!mPixels) return nullptr;
     mWidth = width;
     mHeight = height;
+    mExtraBytes = extraBytes;
     return mPixels;
+}
+
+void XOBPixelImageBuilder::TrimPixels() noexcept {
+    if (!mPixels || mExtraBytes == 0) return;
+    // A failed realloc leaves the block as it was, pixels and all.
+    void* trimmed = std::realloc(mPixels, std::size_t(mWidth) * std::size_t(mHeight) * 4);
+    if (!trimmed) return;
+    mPixels = static_cast<unsigned char*>(trimmed);
+    mExtraBytes = 0;
 }
 
 void XOBPixelImageBuilder::SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) {

@@ -1,6 +1,8 @@
 #ifndef XOB_PIXEL_IMAGE_BUILDER_H
 #define XOB_PIXEL_IMAGE_BUILDER_H
 
+#include <cstddef>
+
 #include "XOBImageDecoder.h"
 
 // The decode target behind XOBPixelImage's factories: it allocates the one
@@ -15,7 +17,10 @@ public:
     XOBPixelImageBuilder& operator=(const XOBPixelImageBuilder&) = delete;
 
     // Null for a side below 1, a second request, or no memory.
-    unsigned char* AllocatePixels(int width, int height) override;
+    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override;
+    // Shrinks the buffer to the pixels with realloc, keeping the larger one
+    // when that fails.
+    void TrimPixels() noexcept override;
     // A resolution below 1 or above 100 000 dots per inch is taken for none.
     void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) override;
 
@@ -28,7 +33,8 @@ private:
     const char* mFormatName;
     int mWidth = 0;
     int mHeight = 0;
-    unsigned char* mPixels = nullptr;
+    unsigned char* mPixels = nullptr;  // malloc'd, as XOBPixelImage frees it
+    std::size_t mExtraBytes = 0;       // held beyond width * height * 4
     float mPixelsPerMillimeterX = 0;
     float mPixelsPerMillimeterY = 0;
 };
