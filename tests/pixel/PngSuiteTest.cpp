@@ -1,43 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "PixelTestFiles.h"
+#include "PngSuiteFiles.h"
 #include "XOBPixelImage.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The expected bytes of one image: a JSON array of numbers.
-std::vector<int> ReadJsonNumbers(const fs::path& path) {
-    std::ifstream in(path);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<int> numbers;
-    for (std::size_t i = 0; i < text.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
-            ++i;
-            continue;
-        }
-        std::size_t used = 0;
-        numbers.push_back(std::stoi(text.substr(i, 12), &used));
-        i += used;
-    }
-    return numbers;
-}
-
 // Files named x... are broken on purpose; every other one decodes to the bytes
 // its JSON holds. A 16-bit file (its name ends in 16) must come within one level
 // of the 8-bit reduction: the _to8 file where there is one, else its 16-bit
 // values scaled.
 TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
-    const fs::path suite = fs::path(pixel_test::SharedDir()) / "corpus" / "pngsuite";
+    const fs::path suite = png_test::SuiteDir();
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(suite / "png")) {
         if (entry.path().extension() == ".png") files.push_back(entry.path());
@@ -68,10 +49,10 @@ TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
         const bool sixteenBit = name.compare(name.size() - 2, 2, "16") == 0;
         const fs::path reduced = suite / "json" / (name + "_to8.json");
         const bool hasReduced = fs::exists(reduced);
-        std::vector<int> expected =
-            ReadJsonNumbers(hasReduced ? reduced : suite / "json" / (name + ".json"));
+        std::vector<long> expected =
+            png_test::ReadJsonNumbers(hasReduced ? reduced : suite / "json" / (name + ".json"));
         if (sixteenBit && !hasReduced) {
-            for (int& value : expected) value = (value * 255 + 32767) / 65535;
+            for (long& value : expected) value = (value * 255 + 32767) / 65535;
         }
         int width = 0;
         int height = 0;
