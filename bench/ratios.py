@@ -91,7 +91,9 @@ def png_rows(table):
         times = [table.time(f"PNG/{b}/{group}") for b in PNG_BASELINES]
         fastest = min((t for t in times if t is not None), default=None)
         for ours in PNG_OURS:
-            table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5)
+            # The libpng decoder is only the oracle the others are tested against.
+            kind = "info" if ours == "XOBDecodePngLibpng" else "at most"
+            table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5, kind)
         for ours in PNG_OURS:
             table.add(f"{ours} {group} / inflate floor", table.time(f"PNG/{ours}/{group}"),
                       table.time(f"PNG/inflate-floor/{group}"), None, "info")
