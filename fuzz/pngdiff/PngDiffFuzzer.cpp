@@ -32,7 +32,8 @@ struct Outcome {
 
 Outcome Decode(XOBDecodeFunction decode, const std::uint8_t* data, std::size_t size) {
     Outcome outcome;
-    outcome.mAccepted = decode(data, size, FuzzLimits(), outcome.mTarget) == XOBImageLoadError::kNone;
+    outcome.mAccepted =
+        decode(data, size, FuzzLimits(), outcome.mTarget) == XOBImageLoadError::kNone;
     return outcome;
 }
 

@@ -14,7 +14,8 @@ std::uint32_t ReadUint32(const std::uint8_t* bytes) {
 }
 
 void PutUint32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // Where the first run of IDAT chunks lies, and its data joined.

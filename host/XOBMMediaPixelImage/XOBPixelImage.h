@@ -33,9 +33,9 @@ enum class XOBImageLoadError {
 
 // Limits checked before any pixel buffer is allocated.
 struct XOBImageLimits {
-    int mMaxSide = 16384;                                     // pixels, width and height
-    std::size_t mMaxDecodedBytes = std::size_t(256) << 20;    // width * height * 4
-    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;    // PNG text and other extra chunks
+    int mMaxSide = 16384;                                   // pixels, width and height
+    std::size_t mMaxDecodedBytes = std::size_t(256) << 20;  // width * height * 4
+    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // PNG text and other extra chunks
 };
 
 // An RGBA image, 8 bits a channel, straight alpha, rows top-down. Reference

@@ -36,8 +36,8 @@ TEST(PngDeflateSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
                   XOBImageLoadError::kNone);
         EXPECT_EQ(zeros.mPixels, ones.mPixels);
 
-        std::vector<long> expected = png_test::ReadJsonNumbers(png_test::SuiteDir() / "json" /
-                                                               (name + ".json"));
+        std::vector<long> expected =
+            png_test::ReadJsonNumbers(png_test::SuiteDir() / "json" / (name + ".json"));
         if (name.compare(name.size() - 2, 2, "16") == 0) {
             for (long& value : expected) value = (value * 255 + 32767) / 65535;
         }

@@ -16,7 +16,8 @@ namespace png_test {
 using Bytes = std::vector<unsigned char>;
 
 inline void PutUint32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<unsigned char>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(value >> shift));
 }
 
 inline void PutUint16(Bytes& out, std::uint32_t value) {
@@ -43,9 +44,9 @@ inline Bytes HeaderData(std::uint32_t width, std::uint32_t height, int bitDepth,
     Bytes data;
     PutUint32(data, width);
     PutUint32(data, height);
-    data.insert(data.end(), {static_cast<unsigned char>(bitDepth),
-                             static_cast<unsigned char>(colorType), 0, 0,
-                             static_cast<unsigned char>(interlace)});
+    data.insert(data.end(),
+                {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colorType), 0, 0,
+                 static_cast<unsigned char>(interlace)});
     return data;
 }
 
