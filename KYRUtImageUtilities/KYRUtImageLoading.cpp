@@ -35,8 +35,10 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
         const char* end = std::strchr(entry, ';');
         const std::size_t length = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
         if (length > 0) {
-            searchList.append(entry, length).append(1, '\\').append(folder, folderLength);
-            searchList.append(1, ';');
+            searchList.append(entry, length);
+            searchList += '\\';
+            searchList.append(folder, folderLength);
+            searchList += ';';
         }
         if (!end) break;
         entry = end + 1;
