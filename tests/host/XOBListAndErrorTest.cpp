@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "KYRUtError.h"
@@ -69,7 +70,8 @@ TEST(KYRUtError, CarriesItsCodeAndMessage) {
     } catch (const std::exception& e) {
         const auto* framework = dynamic_cast<const XOBException*>(&e);
         ASSERT_NE(framework, nullptr);
-        EXPECT_EQ(static_cast<unsigned long>(framework->GetError()->GetCode()), 0x80000001UL);
+        EXPECT_EQ(static_cast<std::uint32_t>(framework->GetError()->GetCode()), 0x80000001u);
+        EXPECT_TRUE(XOB_FAILED(framework->GetError()->GetCode()));
         EXPECT_NE(std::strlen(e.what()), 0u);
         EXPECT_STRNE(e.what(), "Unknown framework error");
     }
