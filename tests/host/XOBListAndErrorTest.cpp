@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "KYRUtError.h"
 #include "XOBError.h"
@@ -34,6 +35,23 @@ TEST(XOBListValXOBUnicodeString, PositionsRunFromOneToSize) {
     EXPECT_STREQ(constList[2], "changed");
     list.RemoveAll();
     EXPECT_EQ(list.Size(), 0);
+}
+
+TEST(XOBListValXOBUnicodeString, RangeForVisitsPositionsOneToSizeInOrder) {
+    XOBListValXOBUnicodeString list{"small", "normal", "large"};
+    std::string visited;
+    for (const XOBUnicodeString& item : static_cast<const XOBListValXOBUnicodeString&>(list)) {
+        visited += item.CastToCharPtr();
+        visited += ';';
+    }
+    EXPECT_EQ(visited, "small;normal;large;");
+
+    for (XOBUnicodeString& item : list) item += "/";
+    EXPECT_STREQ(list[1], "small/");
+    EXPECT_STREQ(list[3], "large/");
+
+    const XOBListValXOBUnicodeString empty;
+    EXPECT_EQ(empty.begin(), empty.end());
 }
 
 TEST(XOBListValXOBUnicodeString, PositionsOutsideTheListRaise) {
