@@ -16,11 +16,15 @@ class XOBPixelImage;
 // through one process-wide cache of images by name.
 //
 // Ownership: an image returned by GetImage carries one reference that belongs
-// to the caller, who gives it up with Release. An image passed in stays the
+// to the caller, who gives it up with Release (or hands it to an
+// XOBPixelImageRef, which releases it once). An image passed in stays the
 // caller's, who holds a reference for the length of the call; when the cache
 // keeps it, the cache takes a reference of its own. Null means "no image".
-// Failures are reported by a null image, an empty name or E_FAIL; nothing is
-// shown or logged, and exceptions of the host pass through unchanged.
+// Failures are reported by a null image, an empty name or E_FAIL (negative:
+// XOB_FAILED holds); nothing is shown or logged, and exceptions of the host
+// pass through unchanged. When the loading GetImage gives null, a load was
+// tried and failed: XOBPixelImage::GetLastLoadError() (and
+// GetLastLoadErrorDetail()) tell why the last load on this thread failed.
 //
 // Not thread-safe: the cache and the lookup buffers are process-wide, so enter
 // the library from one thread at a time.

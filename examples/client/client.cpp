@@ -6,22 +6,23 @@
 
 #include "KYRUtImageUtils.h"
 #include "XOBPixelImage.h"
+#include "XOBPixelImageRef.h"
 
 int main(int argc, char** argv) {
     const char* name = argc > 1 ? argv[1] : "home";
-    XOBPixelImage* icon = KYRUtImageUtils::GetImage(name, KYRUtImageUtils::mNormalIconsFolder,
-                                                    /*addPngExt=*/true, /*directPath=*/false);
+    // The handle adopts the reference GetImage gives and releases it at the end.
+    const XOBPixelImageRef icon(KYRUtImageUtils::GetImage(
+        name, KYRUtImageUtils::mNormalIconsFolder, /*addPngExt=*/true, /*directPath=*/false));
     if (!icon) {
-        std::fprintf(stderr, "client: %s.png: no image in %s along XOBGraphicPath\n", name,
-                     KYRUtImageUtils::mNormalIconsFolder.CastToCharPtr());
+        std::fprintf(stderr, "client: %s.png: %s\n", name,
+                     XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError()));
         return 1;
     }
     int width = 0;
     int height = 0;
     float widthMm = 0;
     float heightMm = 0;
-    KYRUtImageUtils::GetImageDimensions(icon, width, height, widthMm, heightMm);
+    KYRUtImageUtils::GetImageDimensions(icon.get(), width, height, widthMm, heightMm);
     std::printf("%s: %d x %d pixels, %.2f x %.2f mm\n", name, width, height, widthMm, heightMm);
-    icon->Release();
     return 0;
 }

@@ -1,12 +1,15 @@
 #ifndef KYRUT_ERROR_H
 #define KYRUT_ERROR_H
 
+#include <cstdint>
+
 #include "XOBError.h"
 
-// Codes of the utilities' errors.
+// Codes of the utilities' errors: failures, negative like the framework's
+// (XOBResult.h), their low 32 bits the value written.
 enum ValidErrors_e : long {
     // An iterator whose item has gone away was used to reach an item.
-    KYRUT_E_DETACHED_ITERATOR = static_cast<long>(0x80000001UL),
+    KYRUT_E_DETACHED_ITERATOR = static_cast<long>(static_cast<std::int32_t>(0x80000001u)),
 };
 
 // The utilities' error: an XOBError whose message comes from the utilities'

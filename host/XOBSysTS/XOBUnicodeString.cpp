@@ -118,13 +118,13 @@ XOBUnicodeString& XOBUnicodeString::operator=(const char* text) {
     return *this;
 }
 
-int XOBUnicodeString::operator==(const XOBUnicodeString& other) const noexcept {
-    return mRep == other.mRep || (mRep->mSize == other.mRep->mSize &&
-                                  std::memcmp(mRep->mData, other.mRep->mData, mRep->mSize) == 0);
-}
-
-int XOBUnicodeString::operator==(const char* text) const noexcept {
-    return std::strcmp(mRep->mData, text ? text : "") == 0;
+int XOBUnicodeString::CompareWith(const char* text) const noexcept {
+    if (!text) text = "";
+    const std::size_t textSize = std::strlen(text);
+    const std::size_t size = mRep->mSize;
+    const int order = std::memcmp(mRep->mData, text, size < textSize ? size : textSize);
+    if (order != 0) return order;
+    return size < textSize ? -1 : size > textSize ? 1 : 0;
 }
 
 void XOBUnicodeString::AppendBytes(const char* bytes, std::size_t count) {

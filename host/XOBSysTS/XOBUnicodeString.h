@@ -28,19 +28,52 @@ public:
     operator const char*() const noexcept { return mRep->mData; }  // NOLINT: host convention
     const char* CastToCharPtr() const noexcept { return mRep->mData; }
 
-    // Byte-wise comparison of the UTF-8 texts, which orders by code point.
-    int operator==(const XOBUnicodeString& other) const noexcept;
-    int operator!=(const XOBUnicodeString& other) const noexcept { return !(*this == other); }
-    int operator==(const char* text) const noexcept;
-    int operator!=(const char* text) const noexcept { return !(*this == text); }
+    // Comparisons between strings, or between a string and characters on
+    // either side, compare the texts byte by byte, which orders UTF-8 by code
+    // point with a prefix first. Null characters compare as the empty text.
+    friend bool operator==(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        return a.mRep == b.mRep || (a.mRep->mSize == b.mRep->mSize &&
+                                    std::memcmp(a.mRep->mData, b.mRep->mData, a.mRep->mSize) == 0);
+    }
+    friend bool operator==(const XOBUnicodeString& a, const char* b) noexcept {
+        return a.CompareWith(b) == 0;
+    }
+    friend bool operator==(const char* a, const XOBUnicodeString& b) noexcept { return b == a; }
+    friend bool operator!=(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        return !(a == b);
+    }
+    friend bool operator!=(const XOBUnicodeString& a, const char* b) noexcept { return !(a == b); }
+    friend bool operator!=(const char* a, const XOBUnicodeString& b) noexcept { return !(b == a); }
+
     // Inline: every probe of an ordered map of strings runs it at each level.
-    int operator<(const XOBUnicodeString& other) const noexcept {
-        const std::size_t size = mRep->mSize;
-        const std::size_t otherSize = other.mRep->mSize;
+    friend bool operator<(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        const std::size_t size = a.mRep->mSize;
+        const std::size_t otherSize = b.mRep->mSize;
         const int order =
-            std::memcmp(mRep->mData, other.mRep->mData, size < otherSize ? size : otherSize);
+            std::memcmp(a.mRep->mData, b.mRep->mData, size < otherSize ? size : otherSize);
         return order < 0 || (order == 0 && size < otherSize);
     }
+    friend bool operator<(const XOBUnicodeString& a, const char* b) noexcept {
+        return a.CompareWith(b) < 0;
+    }
+    friend bool operator<(const char* a, const XOBUnicodeString& b) noexcept {
+        return b.CompareWith(a) > 0;
+    }
+    friend bool operator>(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        return b < a;
+    }
+    friend bool operator>(const XOBUnicodeString& a, const char* b) noexcept { return b < a; }
+    friend bool operator>(const char* a, const XOBUnicodeString& b) noexcept { return b < a; }
+    friend bool operator<=(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        return !(b < a);
+    }
+    friend bool operator<=(const XOBUnicodeString& a, const char* b) noexcept { return !(b < a); }
+    friend bool operator<=(const char* a, const XOBUnicodeString& b) noexcept { return !(b < a); }
+    friend bool operator>=(const XOBUnicodeString& a, const XOBUnicodeString& b) noexcept {
+        return !(a < b);
+    }
+    friend bool operator>=(const XOBUnicodeString& a, const char* b) noexcept { return !(a < b); }
+    friend bool operator>=(const char* a, const XOBUnicodeString& b) noexcept { return !(a < b); }
 
     XOBUnicodeString operator+(const XOBUnicodeString& other) const;
     XOBUnicodeString operator+(const char* text) const;
@@ -75,6 +108,8 @@ private:
     };
 
     explicit XOBUnicodeString(Rep* rep) noexcept : mRep(rep) {}
+    // Negative, 0 or positive as this text orders before, with or after `text`.
+    int CompareWith(const char* text) const noexcept;
     static Rep* NewRep(std::size_t capacity);
     static Rep* NewRep(const char* bytes, std::size_t count);
     static void Retain(Rep* rep) noexcept;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "KYRUtError.h"
 #include "XOBError.h"
@@ -33,6 +35,23 @@ TEST(XOBListValXOBUnicodeString, PositionsRunFromOneToSize) {
     EXPECT_STREQ(constList[2], "changed");
     list.RemoveAll();
     EXPECT_EQ(list.Size(), 0);
+}
+
+TEST(XOBListValXOBUnicodeString, RangeForVisitsPositionsOneToSizeInOrder) {
+    XOBListValXOBUnicodeString list{"small", "normal", "large"};
+    std::string visited;
+    for (const XOBUnicodeString& item : static_cast<const XOBListValXOBUnicodeString&>(list)) {
+        visited += item.CastToCharPtr();
+        visited += ';';
+    }
+    EXPECT_EQ(visited, "small;normal;large;");
+
+    for (XOBUnicodeString& item : list) item += "/";
+    EXPECT_STREQ(list[1], "small/");
+    EXPECT_STREQ(list[3], "large/");
+
+    const XOBListValXOBUnicodeString empty;
+    EXPECT_EQ(empty.begin(), empty.end());
 }
 
 TEST(XOBListValXOBUnicodeString, PositionsOutsideTheListRaise) {
@@ -69,7 +88,8 @@ TEST(KYRUtError, CarriesItsCodeAndMessage) {
     } catch (const std::exception& e) {
         const auto* framework = dynamic_cast<const XOBException*>(&e);
         ASSERT_NE(framework, nullptr);
-        EXPECT_EQ(static_cast<unsigned long>(framework->GetError()->GetCode()), 0x80000001UL);
+        EXPECT_EQ(static_cast<std::uint32_t>(framework->GetError()->GetCode()), 0x80000001u);
+        EXPECT_TRUE(XOB_FAILED(framework->GetError()->GetCode()));
         EXPECT_NE(std::strlen(e.what()), 0u);
         EXPECT_STRNE(e.what(), "Unknown framework error");
     }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "XOBUnicodeString.h"
 
@@ -49,6 +50,53 @@ TEST(XOBUnicodeString, ComparisonIsAStrictByteOrder) {
     EXPECT_TRUE(a != "b");
     EXPECT_FALSE(empty != "");
     EXPECT_FALSE(empty != nullptr);
+}
+
+// Every comparison gives bool and compares text, whichever side the
+// characters are on: never the addresses of the two character forms.
+TEST(XOBUnicodeString, ComparisonsWithCharactersCompareTextEitherWayRound) {
+    const XOBUnicodeString s("ab");
+    static_assert(std::is_same_v<decltype(s == s), bool>);
+    static_assert(std::is_same_v<decltype(s == "ab"), bool>);
+    static_assert(std::is_same_v<decltype("ab" == s), bool>);
+    static_assert(std::is_same_v<decltype("ab" != s), bool>);
+    static_assert(std::is_same_v<decltype(s < s), bool>);
+    static_assert(std::is_same_v<decltype("ab" < s), bool>);
+    static_assert(std::is_same_v<decltype(s >= "ab"), bool>);
+
+    // A copy of the text elsewhere in memory, so an address comparison fails.
+    const std::string same = "ab";
+    const char* const text = same.c_str();
+    EXPECT_TRUE(s == text && text == s && !(s != text) && !(text != s));
+    EXPECT_TRUE(s == XOBUnicodeString(text));
+
+    struct Case {
+        const char* other;
+        int order;  // sign of s against other
+    };
+    const Case cases[] = {{"ab", 0}, {"a", 1}, {"abc", -1}, {"b", -1}, {"", 1}, {nullptr, 1}};
+    for (const Case& c : cases) {
+        const char* other = c.other;
+        const XOBUnicodeString otherString(other);
+        const char* label = other ? other : "(null)";
+        EXPECT_EQ(s == other, c.order == 0) << label;
+        EXPECT_EQ(other == s, c.order == 0) << label;
+        EXPECT_EQ(s != other, c.order != 0) << label;
+        EXPECT_EQ(other != s, c.order != 0) << label;
+        EXPECT_EQ(s < other, c.order < 0) << label;
+        EXPECT_EQ(other<s, c.order> 0) << label;
+        EXPECT_EQ(s > other, c.order > 0) << label;
+        EXPECT_EQ(other > s, c.order < 0) << label;
+        EXPECT_EQ(s <= other, c.order <= 0) << label;
+        EXPECT_EQ(other <= s, c.order >= 0) << label;
+        EXPECT_EQ(s >= other, c.order >= 0) << label;
+        EXPECT_EQ(other >= s, c.order <= 0) << label;
+        EXPECT_EQ(s == otherString, c.order == 0) << label;
+        EXPECT_EQ(s < otherString, c.order < 0) << label;
+        EXPECT_EQ(s > otherString, c.order > 0) << label;
+        EXPECT_EQ(s <= otherString, c.order <= 0) << label;
+        EXPECT_EQ(s >= otherString, c.order >= 0) << label;
+    }
 }
 
 TEST(XOBUnicodeString, Concatenation) {

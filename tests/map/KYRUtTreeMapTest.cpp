@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -38,7 +39,7 @@ void ExpectDetached(const Iterator& it, Map& map) {
             ADD_FAILURE() << "item access on a detached iterator did not raise";
         } catch (const XOBException& e) {
             const XOBError* error = e.GetError();
-            EXPECT_EQ(static_cast<unsigned long>(error->GetCode()), 0x80000001UL);
+            EXPECT_EQ(static_cast<std::uint32_t>(error->GetCode()), 0x80000001u);
             EXPECT_STREQ(error->GetSourceFile(), "kyrutilities\\protectedinterfaces\\KYRUtTree");
             EXPECT_EQ(error->GetSourceLine(), 182);
             EXPECT_EQ(error->GetData(), nullptr);
