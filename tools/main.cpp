@@ -12,6 +12,7 @@
 #include "InfoCommand.h"
 #include "SheetCommand.h"
 #include "UsageError.h"
+#include "XOBDebugTrace.h"
 
 namespace {
 
@@ -37,29 +38,31 @@ void PrintOverview(std::ostream& out) {
 }
 
 int Run(const Command& command, const std::vector<std::string>& args) {
-    if (kyrut_image::WantsHelp(args)) {
+    if (kyrut_image::WantsHelp(args, command.options)) {
         std::cout << command.help;
         return kyrut_image::kExitFound;
     }
     try {
         return command.run(kyrut_image::CommandLine(args, command.options));
     } catch (const kyrut_image::UsageError& error) {
-        std::cerr << "kyrut-image " << command.name << ": " << error.what() << "\nTry 'kyrut-image "
-                  << command.name << " --help'.\n";
+        std::cerr << "kyrut-image " << command.name << ": " << XOBEscapeControlBytes(error.what())
+                  << "\nTry 'kyrut-image " << command.name << " --help'.\n";
         return kyrut_image::kExitFailure;
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int RunArguments(const std::vector<std::string>& args) {
     if (args.empty()) {
         PrintOverview(std::cerr);
         return kyrut_image::kExitFailure;
     }
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
         PrintOverview(std::cout);
+        return kyrut_image::kExitFound;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kyrut-image " << KYRUT_IMAGE_VERSION << "\nKYRUtImageUtilities "
+                  << KYRUT_IMAGE_VERSION << '\n';
         return kyrut_image::kExitFound;
     }
     try {
@@ -72,7 +75,15 @@ int main(int argc, char** argv) {
         kyrut_image::PrintError(error.what());
         return kyrut_image::kExitFailure;
     }
-    std::cerr << "kyrut-image: unknown command '" << args[0]
+    std::cerr << "kyrut-image: unknown command '" << XOBEscapeControlBytes(args[0])
               << "'\nRun 'kyrut-image --help' for the commands.\n";
     return kyrut_image::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunArguments({argv + 1, argv + argc});
+    // A result that never reached its reader is a failure, whatever was found.
+    return kyrut_image::FinishStandardOutput() ? status : kyrut_image::kExitFailure;
 }

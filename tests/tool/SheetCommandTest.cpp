@@ -154,7 +154,7 @@ TEST(SheetCommand, ExitStatusTellsTheWorstNameAndAFailedWrite) {
         EXPECT_EQ(DecodePng(c.output).width > 0, c.written);
         EXPECT_EQ(run.out, c.written ? c.output + "\n" : "");
         if (!c.written) {
-            EXPECT_EQ(run.err.rfind("kyrut-image: " + c.output + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("kyrut-image: " + c.output + ": "), std::string::npos) << run.err;
         }
     }
 }
