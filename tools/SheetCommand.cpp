@@ -151,7 +151,8 @@ int RunSheet(const CommandLine& line) {
         progress.Show(cells.size());
     }
     progress.Clear();
-    PrintError("sheet: " + std::to_string(names.size()) + " names: " + std::to_string(tally.found) +
+    PrintError("sheet: " + std::to_string(names.size()) +
+               (names.size() == 1 ? " name: " : " names: ") + std::to_string(tally.found) +
                " found, " + std::to_string(tally.missing) + " missing, " +
                std::to_string(tally.unreadable) + " unreadable");
 

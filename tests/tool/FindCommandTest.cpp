@@ -66,12 +66,9 @@ TEST_F(FindCommandTest, TraceWithoutExtensionsShowsEachFolderResolvedOnce) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // f1 resolves to A/f1 alone, so B/f1/x.png is never tried.
     const std::vector<std::vector<std::string>> expected{
-        ProbeLine("found", In("A/f1")),
-        ProbeLine("not found", In("A/f1/x.png")),
-        ProbeLine("not found", In("A/f2")),
-        ProbeLine("found", In("B/f2")),
-        ProbeLine("found", In("B/f2/x.png")),
-        {"winner", In("B/f2/x.png")},
+        ProbeLine("found", In("A/f1")),       ProbeLine("not found", In("A/f1/x.png")),
+        ProbeLine("not found", In("A/f2")),   ProbeLine("found", In("B/f2")),
+        ProbeLine("found", In("B/f2/x.png")), {"winner", In("B/f2/x.png")},
     };
     EXPECT_EQ(WordsOfLines(run.ErrLines()), expected);
     EXPECT_EQ(run.out, "f2/x.png\n");
@@ -103,10 +100,11 @@ TEST_F(FindCommandTest, TraceSaysWhyACandidateWasSkipped) {
     const ToolRun skipped =
         RunTool({"find", "x", "--folder", "f", "--ext", "png", "--trace"}, GraphicPath());
     EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
-    EXPECT_EQ(WordsOfLines(skipped.ErrLines()),
-              (std::vector<std::vector<std::string>>{ProbeLine("directory, skipped", In("A/f/x.png")),
-                                                     ProbeLine("found", In("B/f/x.png")),
-                                                     {"winner", In("B/f/x.png")}}));
+    EXPECT_EQ(
+        WordsOfLines(skipped.ErrLines()),
+        (std::vector<std::vector<std::string>>{ProbeLine("directory, skipped", In("A/f/x.png")),
+                                               ProbeLine("found", In("B/f/x.png")),
+                                               {"winner", In("B/f/x.png")}}));
 
     // A path that would not fit a path buffer is never asked about, yet shown.
     const ToolRun tooLong =
@@ -115,9 +113,8 @@ TEST_F(FindCommandTest, TraceSaysWhyACandidateWasSkipped) {
     const std::string candidate = In("A/f/" + longName + ".png");
     const std::vector<std::string> lines = tooLong.ErrLines();
     ASSERT_EQ(lines.size(), 4u) << tooLong.err;
-    EXPECT_EQ(Words(lines[0]),
-              Words("probe path too long, skipped " + candidate + " (" +
-                    std::to_string(candidate.size()) + " bytes, limit 259)"));
+    EXPECT_EQ(Words(lines[0]), Words("probe path too long, skipped " + candidate + " (" +
+                                     std::to_string(candidate.size()) + " bytes, limit 259)"));
     EXPECT_NE(lines[3].find("2 paths longer than the 259-byte limit skipped"), std::string::npos)
         << lines[3];
 }
@@ -139,24 +136,26 @@ TEST_F(FindCommandTest, WithoutExtensionsTheMessageNamesTheOnlyPlaceSearched) {
 TEST_F(FindCommandTest, JsonTellsTheNameThePathsAndWithTraceTheProbes) {
     AddFiles({"B/f/x\"q.png"});
     const std::string name = "x\"q";
-    const ToolRun found =
-        RunTool({"find", name, "--folder", "f", "--ext", "png", "--json", "--trace"}, GraphicPath());
-    const ToolRun missing = RunTool({"find", "y\\", "--folder", "f", "--ext", "png", "--json"},
-                                    GraphicPath());
+    const ToolRun found = RunTool(
+        {"find", name, "--folder", "f", "--ext", "png", "--json", "--trace"}, GraphicPath());
+    const ToolRun missing =
+        RunTool({"find", "y\\", "--folder", "f", "--ext", "png", "--json"}, GraphicPath());
     const std::optional<std::string> foundJson = CanonicalJson(found.out);
     if (!foundJson) GTEST_SKIP() << "python3 is not there to parse the JSON";
 
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_EQ(found.err, "") << "with --json the trace is in the object";
     const std::string escaped = "x\\\"q";  // as JSON writes the name
-    EXPECT_EQ(*foundJson,
-              "{\"absolute_path\": \"" + In("B/f/") + escaped + ".png\", \"found\": true, \"name\": \"" +
-                  escaped + "\", \"probes\": [{\"answer\": \"not found\", \"path\": \"" + In("A/f/") +
-                  escaped + ".png\"}, {\"answer\": \"found\", \"path\": \"" + In("B/f/") + escaped +
-                  ".png\"}], \"relative_path\": \"f/" + escaped + ".png\"}");
+    EXPECT_EQ(*foundJson, "{\"absolute_path\": \"" + In("B/f/") + escaped +
+                              ".png\", \"found\": true, \"name\": \"" + escaped +
+                              "\", \"probes\": [{\"answer\": \"not found\", \"path\": \"" +
+                              In("A/f/") + escaped +
+                              ".png\"}, {\"answer\": \"found\", \"path\": \"" + In("B/f/") +
+                              escaped + ".png\"}], \"relative_path\": \"f/" + escaped + ".png\"}");
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_EQ(CanonicalJson(missing.out),
-              "{\"absolute_path\": null, \"found\": false, \"name\": \"y\\\\\", \"relative_path\": null}");
+              "{\"absolute_path\": null, \"found\": false, \"name\": \"y\\\\\", \"relative_path\": "
+              "null}");
 }
 
 TEST(FindCommandJson, ControlAndNonUtf8BytesStayValidJson) {

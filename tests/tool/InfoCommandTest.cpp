@@ -113,10 +113,11 @@ TEST(InfoCommand, JsonGivesTheDetailsOrTheReason) {
     const std::optional<std::string> json = CanonicalJson(loaded.out);
     if (!json) GTEST_SKIP() << "python3 is not there to parse the JSON";
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
-    EXPECT_EQ(*json, "{\"absolute_path\": \"" + root +
-                         "/icons/pic.png\", \"error\": null, \"format\": \"PNG\", \"found\": true, "
-                         "\"height\": 30, \"height_mm\": 3.97, \"name\": \"pic\", \"relative_path\": "
-                         "\"icons/pic.png\", \"width\": 40, \"width_mm\": 5.29}");
+    EXPECT_EQ(*json,
+              "{\"absolute_path\": \"" + root +
+                  "/icons/pic.png\", \"error\": null, \"format\": \"PNG\", \"found\": true, "
+                  "\"height\": 30, \"height_mm\": 3.97, \"name\": \"pic\", \"relative_path\": "
+                  "\"icons/pic.png\", \"width\": 40, \"width_mm\": 5.29}");
 
     const ToolRun bad =
         RunTool({"info", "bad.png", "--folder", "icons", "--json", "--trace"}, root);

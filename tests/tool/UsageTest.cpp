@@ -23,6 +23,34 @@ TEST(Usage, HelpOnEveryCommandGoesToStdoutAndSucceeds) {
     }
 }
 
+TEST(Usage, AnOptionsValueMayLookLikeHelp) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/-h/x.png");
+    const ToolRun run = RunTool({"find", "x.png", "--folder", "-h"}, tree.Path("G"));
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "-h/x.png\n");
+}
+
+TEST(Usage, VersionNamesTheToolAndTheLibrary) {
+    const ToolRun run = RunTool({"--version"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "kyrut-image " KYRUT_VERSION "\nKYRUtImageUtilities " KYRUT_VERSION "\n");
+    EXPECT_EQ(run.err, "");
+}
+
+TEST(Usage, ControlBytesOfANameAreEscapedInMessages) {
+    const KYRUtTempTree tree;
+    tree.AddFolder("G");
+    const ToolRun run = RunTool({"find",
+                                 "a\x1b]0;pwned\x07"
+                                 "b",
+                                 "--folder", "f", "--ext", "png"},
+                                tree.Path("G"));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("a\\x1b]0;pwned\\x07b"), std::string::npos) << run.err;
+}
+
 TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
     const KYRUtTempTree tree;
     struct Case {
@@ -48,6 +76,11 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
         {{"sheet", "--folder", "f", "x"}, "give the sheet to write with -o"},
         {{"sheet", "-o", tree.Path("s.png"), "x"}, "give the --folder to look in"},
         {{"sheet", "-o", tree.Path("s.png"), "--folder", "f"}, "give at least one NAME"},
+        {{"sheet", "-o", tree.Path("s.png"), "--folder", "f", "x", ""}, "NAME must not be empty"},
+        {{"sheet", "-o", tree.Path("s.jpg"), "--folder", "f", "x"},
+         "the sheet is a PNG file: name it .png, not .jpg"},
+        {{"find", "x", "--folder", "f", "--ext", ""}, "--ext needs an extension"},
+        {{"find", "x\x1b[2J", "--folder", "f", "--bogus\x07"}, "unknown option --bogus\\x07"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
