@@ -20,13 +20,14 @@ constexpr const char* kHelp =
     R"(Usage: kyrut-image find NAME --folder F [--folder F]... [--ext E]... [options]
 
 Prints the path of the first matching image file, relative to the graphic
-search folders.
+search folders (the folders of XOBGraphicPath or --graphic-path, separated by
+";"; icons lie in icons/large, icons/normal and icons/small under each).
 
 With --ext, NAME is a base name: each extension is tried in turn, in each
 folder in turn, under each graphic search folder in turn - extensions first,
 then folders, then search folders. Without --ext, NAME is the complete file
 name, and each folder is looked for only at its first location along the
-graphic path.
+graphic path: a file under a later search folder is not found.
 
 Options:
   --folder F            a folder relative to the graphic search folders; give the
@@ -34,13 +35,23 @@ Options:
                         themselves.
   --ext E               an extension, with or without its dot; give the option
                         once per extension
+  --absolute            print the file's full path instead
+  --json                print one JSON object instead: "name", "found",
+                        "relative_path" and "absolute_path" (null when not
+                        found), and with --trace "probes", each with its "path"
+                        and "answer"
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
-  --trace               before the result, print every path probed, in order,
-                        with its answer, then the winner
+  --trace               on stderr, every path probed, in order, with its answer
+                        (found, not found, directory, skipped, ...), then
+                        "winner PATH" or "no file found"
   -h, --help            show this help
 
-Exit status: 0 found, 1 not found, 2 bad usage.
+Example:
+  kyrut-image find gear --folder icons/normal --ext .png --graphic-path "theme;app"
+
+Exit status: 0 found, 1 not found, 2 bad usage or output that cannot be
+written.
 )";
 
 XOBListValXOBUnicodeString ToStringList(const std::vector<std::string>& items) {

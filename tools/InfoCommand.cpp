@@ -25,22 +25,31 @@ constexpr const char* kHelp =
 Loads an image as an application would and prints the path it was loaded from,
 its format, its size in pixels and its physical size.
 
-NAME is looked for in the folder F under each graphic search folder, in order;
-when no search folder holds it, the image is loaded from F's first location
-along the graphic path.
+NAME is looked for in the folder F (such as icons/normal) under each graphic
+search folder, in order; when no search folder holds it, the image is loaded
+from F's first location along the graphic path. The graphic search folders
+are those of XOBGraphicPath or --graphic-path, separated by ";".
 
 Options:
   --folder F            the folder relative to the graphic search folders
   --png                 append ".png" to NAME
   --direct              NAME is the path of the file itself: no search, and
                         neither --folder nor a graphic path is needed
+  --json                print one JSON object instead: "name", "found",
+                        "relative_path", "absolute_path", "format", "width",
+                        "height", "width_mm", "height_mm" (when loaded),
+                        "error" (why not, or null), and with --trace "probes"
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
-  --trace               first print every path probed, in order, with its
-                        answer, then the winner
+  --trace               on stderr, every path probed, in order, with its
+                        answer, then "winner PATH" or "no file found"
   -h, --help            show this help
 
-Exit status: 0 loaded, 1 not found, 2 bad usage or a file that cannot be read.
+Example:
+  kyrut-image info star --folder icons/large --png --graphic-path "theme;app"
+
+Exit status: 0 loaded, 1 not found, 2 bad usage, a file that cannot be read,
+or output that cannot be written.
 )";
 
 struct Details {

@@ -26,17 +26,29 @@ constexpr const char* kHelp =
     R"(Usage: kyrut-image sheet -o OUT.png --folder F [--png] [options] NAME...
 
 Loads each NAME as "kyrut-image info" does and writes one PNG contact sheet:
-each image in a cell of its own, in the order given, with its name and size
-under it. A name that gives no image gets an empty cell marked with a red
-cross, and its reason is printed. Prints the path of the sheet when written.
+each image in a cell of its own, in the order given, left to right in a grid
+that stays roughly square, with its name and size under it; images above 256
+pixels are shrunk. A name that gives no image gets an empty cell marked with a
+red cross, and its reason is printed. Prints the path of the sheet when
+written, after a summary on stderr: how many names were found, missing and
+unreadable. A sheet larger than 16384 pixels a side or 256 MiB is refused.
 
 Options:
-  -o, --output OUT.png  the sheet to write (replaced when it exists)
-  --folder F            the folder relative to the graphic search folders
+  -o, --output OUT.png  the sheet to write; "-" for stdout. An existing file is
+                        replaced only by the complete new sheet, and a failure
+                        leaves it as it was; a device or FIFO is written to,
+                        never removed. A name ending other than in .png is
+                        refused.
+  --folder F            the folder relative to the graphic search folders, such
+                        as icons/normal
   --png                 append ".png" to every NAME
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
+  --trace               on stderr, each name's probes as "info --trace" shows
   -h, --help            show this help
+
+Example:
+  kyrut-image sheet -o icons.png --folder icons/normal --png home star nothere
 
 Exit status: 0 every image loaded, 1 some name not found, 2 an image that
 cannot be read, bad usage, or a sheet that cannot be written. Only the last two

@@ -25,16 +25,25 @@ const std::vector<const Command*>& Commands() {
 }
 
 void PrintOverview(std::ostream& out) {
-    out << "Usage: kyrut-image COMMAND [OPTIONS]\n\n"
-           "Finds and loads images along the graphic search path: the folders of the\n"
-           "XOBGraphicPath environment variable, or of --graphic-path \"A;B;...\".\n\n"
+    out << "Usage: kyrut-image COMMAND [OPTIONS]\n"
+           "       kyrut-image --version\n\n"
+           "Shows which image file an application gets along its graphic search path, and\n"
+           "why. The graphic search path is a list of folders separated by \";\", from the\n"
+           "XOBGraphicPath environment variable or from --graphic-path \"A;B\". Under each\n"
+           "of them, icons lie in icons/large, icons/normal and icons/small; an earlier\n"
+           "search folder wins over a later one.\n\n"
            "Commands:\n";
     for (const Command* command : Commands()) {
         out << "  " << command->name << std::string(8 - command->name.size(), ' ')
             << command->summary << '\n';
     }
-    out << "\nRun 'kyrut-image COMMAND --help' for the options of a command.\n"
-           "Exit status: 0 found or loaded, 1 not found, 2 bad usage or unreadable file.\n";
+    out << "\nExample:\n"
+           "  kyrut-image find gear --folder icons/normal --ext .png --graphic-path \"theme;app\"\n"
+           "\nRun 'kyrut-image COMMAND --help' for the options of a command. To see the\n"
+           "lookups of a running application instead, start it with XOB_DEBUG=lookup: every\n"
+           "file probe and every failed image load is written to its stderr.\n"
+           "Exit status: 0 found or loaded, 1 not found, 2 bad usage, a file that cannot be\n"
+           "read, or output that cannot be written.\n";
 }
 
 int Run(const Command& command, const std::vector<std::string>& args) {
