@@ -22,7 +22,7 @@ template <class Lookup>
 std::vector<std::string> ProbedPaths(const Lookup& lookup) {
     std::vector<std::string> paths;
     XOBSetFileProbeObserver(
-        [](const char* path, XOBFileProbeKind, bool, void* context) {
+        [](const char* path, XOBFileProbeKind, XOBFileProbeAnswer, void* context) {
             static_cast<std::vector<std::string>*>(context)->emplace_back(path);
         },
         &paths);

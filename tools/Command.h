@@ -26,8 +26,16 @@ struct Command {
     int (*run)(const CommandLine& line);
 };
 
-// Prints "kyrut-image: MESSAGE" on stderr.
+// Prints "kyrut-image: MESSAGE" on stderr, control bytes escaped.
 void PrintError(const std::string& message);
+
+// Prints one line of a command's result on stdout: escaped when stdout is a
+// terminal, byte for byte otherwise.
+void PrintResult(const std::string& line);
+
+// Flushes stdout and tells whether everything written reached it; when not,
+// prints why on stderr. The last thing a run does before it exits.
+bool FinishStandardOutput();
 
 }  // namespace kyrut_image
 

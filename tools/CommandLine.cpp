@@ -79,10 +79,18 @@ const std::string& CommandLine::OnlyArgument(std::string_view what) const {
     return mArguments[0];
 }
 
-bool WantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& arg : args) {
+bool WantsHelp(const std::vector<std::string>& args, const std::vector<OptionSpec>& options) {
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--") return false;
         if (arg == "-h" || arg == "--help") return true;
+        // A value is skipped as the parser takes it: "--folder -h" names a
+        // folder "-h", while "--folder --trace" lacks its value.
+        const OptionSpec* option = FindOption(options, arg);
+        if (option && option->takesValue && i + 1 < args.size() &&
+            !FindOption(options, args[i + 1])) {
+            ++i;
+        }
     }
     return false;
 }

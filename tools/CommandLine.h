@@ -51,8 +51,9 @@ private:
     std::vector<std::string> mArguments;
 };
 
-// True when -h or --help comes before any "--".
-bool WantsHelp(const std::vector<std::string>& args);
+// True when -h or --help comes before any "--", other than as the value of
+// one of `options` (as CommandLine takes values).
+bool WantsHelp(const std::vector<std::string>& args, const std::vector<OptionSpec>& options);
 
 }  // namespace kyrut_image
 

@@ -1,6 +1,7 @@
 #include "ContactSheet.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "BitmapFont.h"
@@ -35,43 +36,8 @@ Size FittedSize(const ImageView& image) {
     return {shrink(image.width), shrink(image.height)};
 }
 
-struct Layout {
-    Size pictureBox;
-    int contentWidth;
-    Size cell;
-    int columns;
-    int rows;
-
-    explicit Layout(const std::vector<SheetCell>& cells)
-        : pictureBox{kMinPictureSide, kMinPictureSide}, contentWidth(0) {
-        for (const SheetCell& cell : cells) {
-            if (cell.image) {
-                const Size fitted = FittedSize(*cell.image);
-                pictureBox.width = std::max(pictureBox.width, fitted.width);
-                pictureBox.height = std::max(pictureBox.height, fitted.height);
-            }
-            contentWidth = std::max({contentWidth, TextWidth(Label(cell), kTextScale),
-                                     TextWidth(Caption(cell), kTextScale)});
-        }
-        contentWidth = std::max(contentWidth, pictureBox.width);
-        // Padding above the picture, between it and the text, and below the text.
-        cell = {contentWidth + 2 * kCellPadding,
-                pictureBox.height + kTextHeight + 3 * kCellPadding};
-        const int count = static_cast<int>(cells.size());
-        columns = std::min(count, kSheetColumns);
-        rows = columns == 0 ? 0 : (count + columns - 1) / columns;
-    }
-
-    static std::string Label(const SheetCell& cell) {
-        return ToFontText(cell.label, kMaxTextGlyphs);
-    }
-    static std::string Caption(const SheetCell& cell) {
-        return ToFontText(cell.caption, kMaxTextGlyphs);
-    }
-
-    int SheetWidth() const { return columns * (cell.width + kSheetGutter) + kSheetGutter; }
-    int SheetHeight() const { return rows * (cell.height + kSheetGutter) + kSheetGutter; }
-};
+std::string Label(const SheetCell& cell) { return ToFontText(cell.label, kMaxTextGlyphs); }
+std::string Caption(const SheetCell& cell) { return ToFontText(cell.caption, kMaxTextGlyphs); }
 
 void DrawCentredText(Canvas& canvas, int cellX, int cellWidth, int y, const std::string& text,
                      Rgb colour) {
@@ -79,21 +45,24 @@ void DrawCentredText(Canvas& canvas, int cellX, int cellWidth, int y, const std:
              colour);
 }
 
-void DrawCell(Canvas& canvas, const Layout& layout, const SheetCell& cell, int x, int y) {
-    canvas.FillRect(x, y, layout.cell.width, layout.cell.height, kCellColour);
-    const int boxX = x + kCellPadding + (layout.contentWidth - layout.pictureBox.width) / 2;
+void DrawCell(Canvas& canvas, const SheetLayout& layout, const SheetCell& cell, int x, int y) {
+    const int cellWidth = layout.CellWidth();
+    const int boxWidth = layout.PictureBoxWidth();
+    const int boxHeight = layout.PictureBoxHeight();
+    canvas.FillRect(x, y, cellWidth, layout.CellHeight(), kCellColour);
+    const int boxX = x + kCellPadding + (layout.ContentWidth() - boxWidth) / 2;
     const int boxY = y + kCellPadding;
-    if (cell.image) {
-        const Size fitted = FittedSize(*cell.image);
-        const int pictureX = boxX + (layout.pictureBox.width - fitted.width) / 2;
-        const int pictureY = boxY + (layout.pictureBox.height - fitted.height) / 2;
-        canvas.FillChecker(pictureX, pictureY, fitted.width, fitted.height, kCheckerSquare,
+    if (cell.picture) {
+        const Thumbnail& picture = *cell.picture;
+        const int pictureX = boxX + (boxWidth - picture.width) / 2;
+        const int pictureY = boxY + (boxHeight - picture.height) / 2;
+        canvas.FillChecker(pictureX, pictureY, picture.width, picture.height, kCheckerSquare,
                            kCellColour, kCheckerColour);
-        canvas.DrawImage(pictureX, pictureY, fitted.width, fitted.height, *cell.image);
+        canvas.DrawImage(pictureX, pictureY, picture.width, picture.height, picture.View());
     } else {
-        const int side = std::min(layout.pictureBox.width, layout.pictureBox.height);
-        const int left = boxX + (layout.pictureBox.width - side) / 2;
-        const int top = boxY + (layout.pictureBox.height - side) / 2;
+        const int side = std::min(boxWidth, boxHeight);
+        const int left = boxX + (boxWidth - side) / 2;
+        const int top = boxY + (boxHeight - side) / 2;
         const int first = kCrossThickness / 2;  // keeps the strokes inside the box
         const int last = side - 1 - first;
         canvas.DrawLine(left + first, top + first, left + last, top + last, kCrossThickness,
@@ -101,23 +70,71 @@ void DrawCell(Canvas& canvas, const Layout& layout, const SheetCell& cell, int x
         canvas.DrawLine(left + last, top + first, left + first, top + last, kCrossThickness,
                         kMissingColour);
     }
-    const int labelY = boxY + layout.pictureBox.height + kCellPadding;
-    DrawCentredText(canvas, x, layout.cell.width, labelY, Layout::Label(cell), kLabelColour);
-    DrawCentredText(canvas, x, layout.cell.width, labelY + kLineHeight + kTextLineGap,
-                    Layout::Caption(cell), cell.image ? kCaptionColour : kMissingColour);
+    const int labelY = boxY + boxHeight + kCellPadding;
+    DrawCentredText(canvas, x, cellWidth, labelY, Label(cell), kLabelColour);
+    DrawCentredText(canvas, x, cellWidth, labelY + kLineHeight + kTextLineGap, Caption(cell),
+                    cell.picture ? kCaptionColour : kMissingColour);
 }
 
 }  // namespace
 
+Thumbnail MakeThumbnail(const ImageView& image) {
+    const Size fitted = FittedSize(image);
+    Thumbnail thumbnail{fitted.width, fitted.height,
+                        std::vector<unsigned char>(std::size_t(fitted.width) * fitted.height * 4)};
+    unsigned char* out = thumbnail.rgba.data();
+    for (int row = 0; row < fitted.height; ++row) {
+        // The nearest pixel, as Canvas::DrawImage samples; 64 bits: the source
+        // sides may be as large as the decoder allows.
+        const std::int64_t sourceRow = std::int64_t{row} * image.height / fitted.height;
+        const unsigned char* source =
+            image.pixels + static_cast<std::size_t>(sourceRow) * image.bytesPerRow;
+        for (int column = 0; column < fitted.width; ++column, out += 4) {
+            const std::int64_t sourceColumn = std::int64_t{column} * image.width / fitted.width;
+            std::copy_n(source + static_cast<std::size_t>(sourceColumn) * 4, 4, out);
+        }
+    }
+    return thumbnail;
+}
+
+int SheetColumns(std::size_t count) {
+    const auto square = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
+    return static_cast<int>(
+        std::min<std::size_t>(count, std::max<std::size_t>(kSheetColumns, square)));
+}
+
+SheetLayout::SheetLayout(std::size_t count) : mCount(count), mColumns(SheetColumns(count)) {}
+
+void SheetLayout::Fit(const SheetCell& cell) {
+    if (cell.picture) {
+        mPictureBoxWidth = std::max(mPictureBoxWidth, cell.picture->width);
+        mPictureBoxHeight = std::max(mPictureBoxHeight, cell.picture->height);
+    }
+    mContentWidth = std::max({mContentWidth, mPictureBoxWidth, TextWidth(Label(cell), kTextScale),
+                              TextWidth(Caption(cell), kTextScale)});
+}
+
+// Padding above the picture, between it and the text, and below the text.
+int SheetLayout::CellHeight() const { return mPictureBoxHeight + kTextHeight + 3 * kCellPadding; }
+
+SheetSize SheetLayout::Size() const {
+    const std::int64_t rows =
+        mColumns == 0 ? 0 : (static_cast<std::int64_t>(mCount) + mColumns - 1) / mColumns;
+    return {std::int64_t{mColumns} * (CellWidth() + kSheetGutter) + kSheetGutter,
+            rows * (CellHeight() + kSheetGutter) + kSheetGutter};
+}
+
 Canvas RenderContactSheet(const std::vector<SheetCell>& cells) {
-    const Layout layout(cells);
-    Canvas canvas(layout.SheetWidth(), layout.SheetHeight(), kGutterColour);
+    SheetLayout layout(cells.size());
+    for (const SheetCell& cell : cells) layout.Fit(cell);
+    const SheetSize size = layout.Size();
+    Canvas canvas(static_cast<int>(size.width), static_cast<int>(size.height), kGutterColour);
     for (std::size_t index = 0; index < cells.size(); ++index) {
-        const int column = static_cast<int>(index) % layout.columns;
-        const int row = static_cast<int>(index) / layout.columns;
+        const int column = static_cast<int>(index % layout.Columns());
+        const int row = static_cast<int>(index / layout.Columns());
         DrawCell(canvas, layout, cells[index],
-                 kSheetGutter + column * (layout.cell.width + kSheetGutter),
-                 kSheetGutter + row * (layout.cell.height + kSheetGutter));
+                 kSheetGutter + column * (layout.CellWidth() + kSheetGutter),
+                 kSheetGutter + row * (layout.CellHeight() + kSheetGutter));
     }
     return canvas;
 }

@@ -15,6 +15,10 @@ namespace kyrut_image {
 std::optional<std::string> LocatedImagePath(const std::vector<Probe>& probes,
                                             const std::string& fileName);
 
+// `path` made absolute against the working folder, "." and ".." parts taken
+// out; links are not followed.
+std::string AbsolutePath(const std::string& path);
+
 }  // namespace kyrut_image
 
 #endif

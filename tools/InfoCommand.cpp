@@ -6,11 +6,12 @@
 
 #include "GraphicPath.h"
 #include "ImageLocation.h"
-#include "ImageRef.h"
+#include "JsonObject.h"
 #include "KYRUtImageUtils.h"
 #include "LoadFailure.h"
 #include "ProbeRecorder.h"
 #include "UsageError.h"
+#include "XOBPixelImageRef.h"
 
 namespace kyrut_image {
 
@@ -24,37 +25,58 @@ constexpr const char* kHelp =
 Loads an image as an application would and prints the path it was loaded from,
 its format, its size in pixels and its physical size.
 
-NAME is looked for in the folder F under each graphic search folder, in order;
-when no search folder holds it, the image is loaded from F's first location
-along the graphic path.
+NAME is looked for in the folder F (such as icons/normal) under each graphic
+search folder, in order; when no search folder holds it, the image is loaded
+from F's first location along the graphic path. The graphic search folders
+are those of XOBGraphicPath or --graphic-path, separated by ";".
 
 Options:
   --folder F            the folder relative to the graphic search folders
   --png                 append ".png" to NAME
   --direct              NAME is the path of the file itself: no search, and
                         neither --folder nor a graphic path is needed
+  --json                print one JSON object instead: "name", "found",
+                        "relative_path", "absolute_path", "format", "width",
+                        "height", "width_mm", "height_mm" (when loaded),
+                        "error" (why not, or null), and with --trace "probes"
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
-  --trace               first print every path probed, in order, with its
-                        answer, then the winner
+  --trace               on stderr, every path probed, in order, with its
+                        answer, then "winner PATH" or "no file found"
   -h, --help            show this help
 
-Exit status: 0 loaded, 1 not found, 2 bad usage or a file that cannot be read.
+Example:
+  kyrut-image info star --folder icons/large --png --graphic-path "theme;app"
+
+Exit status: 0 loaded, 1 not found, 2 bad usage, a file that cannot be read,
+or output that cannot be written.
 )";
 
-void PrintDetails(const std::string& path, XOBPixelImage* image) {
+struct Details {
     int width = 0;
     int height = 0;
     float widthMm = 0;
     float heightMm = 0;
-    KYRUtImageUtils::GetImageDimensions(image, width, height, widthMm, heightMm);
+    std::string format;
+};
+
+Details DetailsOf(XOBPixelImage* image) {
+    Details details;
+    KYRUtImageUtils::GetImageDimensions(image, details.width, details.height, details.widthMm,
+                                        details.heightMm);
     const char* format = image->GetFormatName();
+    details.format = *format ? format : "unknown";
+    return details;
+}
+
+void PrintDetails(const std::string& path, const Details& details) {
     char physical[64];
-    std::snprintf(physical, sizeof physical, "%.2f x %.2f mm", widthMm, heightMm);
-    std::cout << "path:     " << path << '\n'
-              << "format:   " << (*format ? format : "unknown") << '\n'
-              << "pixels:   " << width << " x " << height << '\n'
-              << "physical: " << physical << '\n';
+    std::snprintf(physical, sizeof physical, "%.2f x %.2f mm", details.widthMm, details.heightMm);
+    PrintResult("path:     " + path);
+    PrintResult("format:   " + details.format);
+    PrintResult("pixels:   " + std::to_string(details.width) + " x " +
+                std::to_string(details.height));
+    PrintResult(std::string("physical: ") + physical);
 }
 
 int RunInfo(const CommandLine& line) {
@@ -66,27 +88,58 @@ int RunInfo(const CommandLine& line) {
 
     const bool addPng = line.Has("--png");
     const std::string fileName = addPng ? name + ".png" : name;
-    ProbeRecorder recorder;
-    const ImageRef image(
-        KYRUtImageUtils::GetImage(name.c_str(), folder ? folder->c_str() : "", addPng, direct));
-    const std::optional<std::string> located =
-        direct ? fileName : LocatedImagePath(recorder.Probes(), fileName);
-
-    if (line.Has("--trace")) PrintTrace(std::cout, recorder.Probes(), located.value_or(""));
-    if (!image) {
-        const LoadFailure failure = DescribeLoadFailure(located, fileName, folder ? *folder : "");
-        PrintError(failure.message);
-        return failure.exitCode;
+    std::vector<Probe> probes;
+    XOBPixelImageRef image;
+    {
+        const ProbeRecorder recorder;
+        image.reset(
+            KYRUtImageUtils::GetImage(name.c_str(), folder ? folder->c_str() : "", addPng, direct));
+        probes = recorder.Probes();
     }
-    PrintDetails(located.value_or(fileName), image.get());
+    const std::optional<std::string> located =
+        direct ? fileName : LocatedImagePath(probes, fileName);
+    // The winner is the file that was loaded; a fallback that gave no image is none.
+    const std::optional<std::string> winner = image ? located : std::nullopt;
+    std::optional<LoadFailure> failure;
+    if (!image) failure = DescribeLoadFailure(located, fileName, folder ? *folder : "", probes);
+
+    if (line.Has("--json")) {
+        JsonObject json;
+        json.Add("name", name)
+            .Add("found", image || (failure && failure->exitCode != kExitNotFound));
+        const std::optional<std::string> relative =
+            direct || !located
+                ? std::nullopt
+                : std::optional(folder->empty() ? fileName : *folder + "/" + fileName);
+        json.Add("relative_path", relative)
+            .Add("absolute_path", located ? std::optional(AbsolutePath(*located)) : std::nullopt);
+        if (image) {
+            const Details details = DetailsOf(image.get());
+            json.Add("format", details.format)
+                .Add("width", static_cast<long long>(details.width))
+                .Add("height", static_cast<long long>(details.height))
+                .AddFixed("width_mm", details.widthMm)
+                .AddFixed("height_mm", details.heightMm);
+        }
+        json.Add("error", failure ? std::optional(failure->reason) : std::nullopt);
+        if (line.Has("--trace")) json.AddRaw("probes", ProbesAsJson(probes));
+        std::cout << json.Text() << '\n';
+    } else if (line.Has("--trace")) {
+        PrintTrace(probes, winner);
+    }
+    if (failure) {
+        PrintError(failure->message);
+        return failure->exitCode;
+    }
+    if (!line.Has("--json")) PrintDetails(located.value_or(fileName), DetailsOf(image.get()));
     return kExitFound;
 }
 
 }  // namespace
 
 const Command& InfoCommand() {
-    const std::vector<OptionSpec> options{Once("--folder"), Flag("--png"), Flag("--direct"),
-                                          Flag("--trace"), kGraphicPathOption};
+    const std::vector<OptionSpec> options{Once("--folder"), Flag("--png"),   Flag("--direct"),
+                                          Flag("--json"),   Flag("--trace"), kGraphicPathOption};
     static const Command command{"info", kSummary, kHelp, options, &RunInfo};
     return command;
 }

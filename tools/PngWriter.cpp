@@ -2,11 +2,10 @@
 
 #include <spng.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
+
+#include "OutputFile.h"
 
 namespace kyrut_image {
 
@@ -17,9 +16,6 @@ struct FreeContext {
 };
 struct FreeBuffer {
     void operator()(void* buffer) const noexcept { std::free(buffer); }
-};
-struct CloseFile {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
 };
 
 // The encoded file, or the encoder's complaint.
@@ -54,17 +50,7 @@ std::optional<std::string> WritePng(const std::string& path, const Canvas& canva
     std::string error;
     const std::unique_ptr<void, FreeBuffer> encoded = Encode(canvas, size, error);
     if (!encoded) return error;
-
-    std::unique_ptr<std::FILE, CloseFile> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return std::strerror(errno);
-    const bool written = std::fwrite(encoded.get(), 1, size, file.get()) == size;
-    const int writeError = errno;
-    if (std::fclose(file.release()) != 0 || !written) {
-        const int reason = written ? errno : writeError;
-        std::remove(path.c_str());
-        return std::strerror(reason);
-    }
-    return std::nullopt;
+    return WriteOutputFile(path, encoded.get(), size);
 }
 
 }  // namespace kyrut_image

@@ -8,8 +8,9 @@
 
 namespace kyrut_image {
 
-// Writes `canvas` to `path` as an 8-bit RGBA PNG, replacing any file there.
-// Nullopt on success, else why it failed; a failed write leaves no file.
+// Writes `canvas` to `path` as an 8-bit RGBA PNG, as WriteOutputFile writes
+// ("-" for stdout; an existing file replaced only by a complete new one).
+// Nullopt on success, else why it failed.
 std::optional<std::string> WritePng(const std::string& path, const Canvas& canvas);
 
 }  // namespace kyrut_image

@@ -1,50 +1,58 @@
 #include "ProbeRecorder.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iostream>
+
+#include "JsonObject.h"
+#include "XOBDebugTrace.h"
+#include "XOBPath.h"
 
 namespace kyrut_image {
-
-namespace {
-
-constexpr std::size_t kKindWidth = 14;  // the longest kind name and a space
-
-const char* KindName(XOBFileProbeKind kind) {
-    switch (kind) {
-        case XOBFileProbeKind::kFileInfo:
-            return "file-info";
-        case XOBFileProbeKind::kFindPath:
-            return "find-path";
-        case XOBFileProbeKind::kVariablePath:
-            return "variable-path";
-    }
-    return "unknown";
-}
-
-}  // namespace
 
 ProbeRecorder::ProbeRecorder() { XOBSetFileProbeObserver(&ProbeRecorder::Record, this); }
 
 ProbeRecorder::~ProbeRecorder() { XOBSetFileProbeObserver(nullptr, nullptr); }
 
-void ProbeRecorder::Record(const char* path, XOBFileProbeKind kind, bool found, void* context) {
-    static_cast<ProbeRecorder*>(context)->mProbes.push_back({path, kind, found});
+void ProbeRecorder::Record(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer,
+                           void* context) {
+    static_cast<ProbeRecorder*>(context)->mProbes.push_back({path, kind, answer});
 }
 
 const Probe* LastFileFound(const std::vector<Probe>& probes) {
     for (auto probe = probes.rbegin(); probe != probes.rend(); ++probe) {
-        // A variable-path probe answers for folders too.
-        if (probe->found && probe->kind != XOBFileProbeKind::kVariablePath) return &*probe;
+        if (probe->Found() && probe->kind != XOBFileProbeKind::kVariablePath) return &*probe;
     }
     return nullptr;
 }
 
-void PrintTrace(std::ostream& out, const std::vector<Probe>& probes, const std::string& winner) {
+std::string TooLongNote(const std::vector<Probe>& probes) {
+    const auto tooLong = std::count_if(probes.begin(), probes.end(), [](const Probe& probe) {
+        return probe.answer == XOBFileProbeAnswer::kTooLong;
+    });
+    if (tooLong == 0) return "";
+    return "; " + std::to_string(tooLong) + " path" + (tooLong == 1 ? "" : "s") +
+           " longer than the " + std::to_string(XOB_MAX_PATH - 1) + "-byte limit skipped";
+}
+
+void PrintTrace(const std::vector<Probe>& probes, const std::optional<std::string>& winner) {
     for (const Probe& probe : probes) {
-        const char* kind = KindName(probe.kind);
-        out << "probe " << kind << std::string(kKindWidth - std::strlen(kind), ' ')
-            << (probe.found ? "found   " : "missing ") << probe.path << '\n';
+        std::cerr << XOBEscapeControlBytes("probe " +
+                                           XOBDescribeFileProbe(probe.path.c_str(), probe.answer))
+                  << '\n';
     }
-    out << "winner " << (winner.empty() ? "none" : winner) << '\n';
+    std::cerr << (winner ? "winner " + XOBEscapeControlBytes(*winner) : "no file found") << '\n';
+}
+
+std::string ProbesAsJson(const std::vector<Probe>& probes) {
+    std::string json = "[";
+    for (const Probe& probe : probes) {
+        if (json.size() > 1) json += ',';
+        json += JsonObject()
+                    .Add("path", probe.path)
+                    .Add("answer", XOBDescribeFileProbeAnswer(probe.answer))
+                    .Text();
+    }
+    return json + "]";
 }
 
 }  // namespace kyrut_image

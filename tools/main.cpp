@@ -12,6 +12,7 @@
 #include "InfoCommand.h"
 #include "SheetCommand.h"
 #include "UsageError.h"
+#include "XOBDebugTrace.h"
 
 namespace {
 
@@ -24,42 +25,53 @@ const std::vector<const Command*>& Commands() {
 }
 
 void PrintOverview(std::ostream& out) {
-    out << "Usage: kyrut-image COMMAND [OPTIONS]\n\n"
-           "Finds and loads images along the graphic search path: the folders of the\n"
-           "XOBGraphicPath environment variable, or of --graphic-path \"A;B;...\".\n\n"
+    out << "Usage: kyrut-image COMMAND [OPTIONS]\n"
+           "       kyrut-image --version\n\n"
+           "Shows which image file an application gets along its graphic search path, and\n"
+           "why. The graphic search path is a list of folders separated by \";\", from the\n"
+           "XOBGraphicPath environment variable or from --graphic-path \"A;B\". Under each\n"
+           "of them, icons lie in icons/large, icons/normal and icons/small; an earlier\n"
+           "search folder wins over a later one.\n\n"
            "Commands:\n";
     for (const Command* command : Commands()) {
         out << "  " << command->name << std::string(8 - command->name.size(), ' ')
             << command->summary << '\n';
     }
-    out << "\nRun 'kyrut-image COMMAND --help' for the options of a command.\n"
-           "Exit status: 0 found or loaded, 1 not found, 2 bad usage or unreadable file.\n";
+    out << "\nExample:\n"
+           "  kyrut-image find gear --folder icons/normal --ext .png --graphic-path \"theme;app\"\n"
+           "\nRun 'kyrut-image COMMAND --help' for the options of a command. To see the\n"
+           "lookups of a running application instead, start it with XOB_DEBUG=lookup: every\n"
+           "file probe and every failed image load is written to its stderr.\n"
+           "Exit status: 0 found or loaded, 1 not found, 2 bad usage, a file that cannot be\n"
+           "read, or output that cannot be written.\n";
 }
 
 int Run(const Command& command, const std::vector<std::string>& args) {
-    if (kyrut_image::WantsHelp(args)) {
+    if (kyrut_image::WantsHelp(args, command.options)) {
         std::cout << command.help;
         return kyrut_image::kExitFound;
     }
     try {
         return command.run(kyrut_image::CommandLine(args, command.options));
     } catch (const kyrut_image::UsageError& error) {
-        std::cerr << "kyrut-image " << command.name << ": " << error.what() << "\nTry 'kyrut-image "
-                  << command.name << " --help'.\n";
+        std::cerr << "kyrut-image " << command.name << ": " << XOBEscapeControlBytes(error.what())
+                  << "\nTry 'kyrut-image " << command.name << " --help'.\n";
         return kyrut_image::kExitFailure;
     }
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const std::vector<std::string> args(argv + 1, argv + argc);
+int RunArguments(const std::vector<std::string>& args) {
     if (args.empty()) {
         PrintOverview(std::cerr);
         return kyrut_image::kExitFailure;
     }
     if (args[0] == "-h" || args[0] == "--help" || args[0] == "help") {
         PrintOverview(std::cout);
+        return kyrut_image::kExitFound;
+    }
+    if (args[0] == "--version") {
+        std::cout << "kyrut-image " << KYRUT_IMAGE_VERSION << "\nKYRUtImageUtilities "
+                  << KYRUT_IMAGE_VERSION << '\n';
         return kyrut_image::kExitFound;
     }
     try {
@@ -72,7 +84,15 @@ int main(int argc, char** argv) {
         kyrut_image::PrintError(error.what());
         return kyrut_image::kExitFailure;
     }
-    std::cerr << "kyrut-image: unknown command '" << args[0]
+    std::cerr << "kyrut-image: unknown command '" << XOBEscapeControlBytes(args[0])
               << "'\nRun 'kyrut-image --help' for the commands.\n";
     return kyrut_image::kExitFailure;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int status = RunArguments({argv + 1, argv + argc});
+    // A result that never reached its reader is a failure, whatever was found.
+    return kyrut_image::FinishStandardOutput() ? status : kyrut_image::kExitFailure;
 }

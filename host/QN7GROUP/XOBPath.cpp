@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XOBDebugTrace.h"
 #include "XOBResult.h"
 #include "internal/XOBPathJoin.h"
 
@@ -21,6 +22,13 @@ void Trim(std::string_view& folder, std::string_view& path) {
     while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1)
         folder.remove_suffix(1);
     while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
+}
+
+void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
+    if (XOBDebugTraceEnabled("lookup")) {
+        XOBDebugTraceWrite("lookup", "probe " + XOBDescribeFileProbe(path, answer));
+    }
+    if (gObserver) gObserver(path, kind, answer, gObserverContext);
 }
 
 }  // namespace
@@ -66,6 +74,12 @@ std::string Join(std::string_view folder, std::string_view path) {
     return joined;
 }
 
+bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind) {
+    if (JoinIntoBuffer(out, XOB_MAX_PATH, folder, path)) return true;
+    Tell(Join(folder, path).c_str(), kind, XOBFileProbeAnswer::kTooLong);
+    return false;
+}
+
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     // "\" separates like "/": ask the file system with the one it knows.
     std::string normalized;
@@ -77,16 +91,18 @@ Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     struct stat local;
     struct stat* st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
     Found found = Found::kNothing;
+    XOBFileProbeAnswer answer = XOBFileProbeAnswer::kNotFound;
     if (::stat(path, st) == 0) {
         found = S_ISREG(st->st_mode)   ? Found::kFile
                 : S_ISDIR(st->st_mode) ? Found::kFolder
                                        : Found::kNothing;
+        const bool sought = found == Found::kFile ||
+                            (found == Found::kFolder && kind == XOBFileProbeKind::kVariablePath);
+        answer = sought                    ? XOBFileProbeAnswer::kFound
+                 : found == Found::kFolder ? XOBFileProbeAnswer::kDirectory
+                                           : XOBFileProbeAnswer::kSpecialFile;
     }
-    if (gObserver) {
-        const bool answer = kind == XOBFileProbeKind::kVariablePath ? found != Found::kNothing
-                                                                    : found == Found::kFile;
-        gObserver(path, kind, answer, gObserverContext);
-    }
+    Tell(path, kind, answer);
     return found;
 }
 
@@ -107,7 +123,9 @@ long XOBMakePath(const char* folder, const char* path, char* out) {
         out[0] = '\0';
         return XOB_E_INVALIDARG;
     }
-    return xob_path::JoinIntoBuffer(out, XOB_MAX_PATH, folder, path) ? S_OK : XOB_E_PATHTOOLONG;
+    return xob_path::JoinToProbe(out, folder, path, XOBFileProbeKind::kMakePath)
+               ? S_OK
+               : XOB_E_PATHTOOLONG;
 }
 
 long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path) {
@@ -121,7 +139,7 @@ const char* XOBFindPath(const char* fileName, const char* folderList) {
     if (!fileName || !*fileName || !folderList) return nullptr;
     thread_local char found[XOB_MAX_PATH];
     const bool hit = xob_path::ForEachListEntry(folderList, [&](std::string_view folder) {
-        return xob_path::JoinIntoBuffer(found, sizeof found, folder, fileName) &&
+        return xob_path::JoinToProbe(found, folder, fileName, XOBFileProbeKind::kFindPath) &&
                xob_path::Probe(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
     });
     return hit ? found : nullptr;
@@ -151,7 +169,7 @@ long XOBGetFilePathFromOfficialVariable(const char* relativePath, const char* va
     const char* folders = std::getenv(variableName);
     if (!folders) return XOB_E_NOTFOUND;
     const bool hit = xob_path::ForEachListEntry(folders, [&](std::string_view folder) {
-        return xob_path::JoinIntoBuffer(out, XOB_MAX_PATH, folder, relativePath) &&
+        return xob_path::JoinToProbe(out, folder, relativePath, XOBFileProbeKind::kVariablePath) &&
                xob_path::Probe(out, XOBFileProbeKind::kVariablePath) != xob_path::Found::kNothing;
     });
     if (!hit) out[0] = '\0';

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 
+#include "XOBDebugTrace.h"
 #include "XOBImageDecoders.h"
 #include "XOBImageFileReader.h"
 #include "XOBPixelImageBuilder.h"
@@ -65,21 +67,34 @@ XOBPixelImage::XOBPixelImage(int width, int height) {
 
 XOBPixelImage::~XOBPixelImage() { std::free(mPixels); }
 
-XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
-                                             int flags) {
+namespace {
+
+XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags) {
     if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT) {
         return Fail(XOBImageLoadError::kInvalidArgument);
     }
     try {
         std::unique_ptr<unsigned char[]> bytes;
         std::size_t size = 0;
-        const XOBImageLoadError error =
-            XOBReadImageFile(path.GetCharPtr(), MaxFileBytes(GetLimits()), bytes, size);
+        const XOBImageLoadError error = XOBReadImageFile(
+            path.GetCharPtr(), MaxFileBytes(XOBPixelImage::GetLimits()), bytes, size);
         if (error != XOBImageLoadError::kNone) return Fail(error);
         return Decode(bytes.get(), size, state);
     } catch (const std::bad_alloc&) {
         return Fail(XOBImageLoadError::kOutOfMemory);
     }
+}
+
+}  // namespace
+
+XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
+                                             int flags) {
+    XOBPixelImage* image = LoadFile(path, state, flags);
+    if (!image && XOBDebugTraceEnabled("lookup")) {
+        XOBDebugTraceWrite("lookup", std::string("load failed: ") + path.GetCharPtr() + ": " +
+                                         DescribeLoadError(tLastLoadError));
+    }
+    return image;
 }
 
 XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::size_t size,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -234,24 +235,45 @@ TEST(KYRUtPathServices, GraphicPathsInOrderWithoutEmptyEntries) {
     }
 }
 
-TEST(XOBFileProbe, ObserverSeesEveryProbeInOrder) {
+TEST(XOBFileProbe, ObserverSeesEveryProbeInOrderWithItsAnswer) {
     KYRUtTempTree tree;
     tree.AddFile("b/x.png");
-    std::vector<std::pair<std::string, bool>> seen;
+    tree.AddFolder("d/x.png");
+    tree.AddFolder("f");
+    ASSERT_EQ(mkfifo(tree.Path("f/x.png").c_str(), 0600), 0);
+    using Seen = std::vector<std::pair<std::string, XOBFileProbeAnswer>>;
+    Seen seen;
     XOBSetFileProbeObserver(
-        [](const char* path, XOBFileProbeKind, bool found, void* context) {
-            static_cast<decltype(seen)*>(context)->emplace_back(path, found);
+        [](const char* path, XOBFileProbeKind, XOBFileProbeAnswer answer, void* context) {
+            static_cast<Seen*>(context)->emplace_back(path, answer);
         },
         &seen);
-    const std::string list = tree.Path("a") + ";" + tree.Path("b") + ";" + tree.Path("c");
+    const std::string longFolder(XOB_MAX_PATH, 'l');
+    const std::string list = tree.Path("a") + ";" + tree.Path("d") + ";" + tree.Path("f") + ";" +
+                             longFolder + ";" + tree.Path("b");
     XOBFindPath("x.png", list.c_str());
     XOBGetFileInfo(tree.Path("c/x.png").c_str(), nullptr);
+    char out[XOB_MAX_PATH];
+    XOBMakePath(longFolder.c_str(), "y", out);
     XOBSetFileProbeObserver(nullptr, nullptr);
     XOBGetFileInfo(tree.Path("b/x.png").c_str(), nullptr);
 
-    const std::vector<std::pair<std::string, bool>> expected = {
-        {tree.Path("a/x.png"), false}, {tree.Path("b/x.png"), true}, {tree.Path("c/x.png"), false}};
+    using A = XOBFileProbeAnswer;
+    const Seen expected = {
+        {tree.Path("a/x.png"), A::kNotFound},    {tree.Path("d/x.png"), A::kDirectory},
+        {tree.Path("f/x.png"), A::kSpecialFile}, {longFolder + "/x.png", A::kTooLong},
+        {tree.Path("b/x.png"), A::kFound},       {tree.Path("c/x.png"), A::kNotFound},
+        {longFolder + "/y", A::kTooLong}};
     EXPECT_EQ(seen, expected);
+}
+
+TEST(XOBFileProbe, TraceLinesSayTheAnswerInWordsAndATooLongPathItsLength) {
+    const std::string longPath(300, 'p');
+    EXPECT_EQ(XOBDescribeFileProbe("a/x.png", XOBFileProbeAnswer::kNotFound),
+              "not found                    a/x.png");
+    EXPECT_EQ(XOBDescribeFileProbe(longPath.c_str(), XOBFileProbeAnswer::kTooLong),
+              "path too long, skipped       " + longPath + " (300 bytes, limit 259)");
+    EXPECT_STREQ(XOBDescribeFileProbeAnswer(XOBFileProbeAnswer::kDirectory), "directory, skipped");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ public:
     void Reset() { mPaths.clear(); }
 
 private:
-    static void Record(const char* path, XOBFileProbeKind kind, bool, void* context) {
+    static void Record(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer, void* context) {
         auto* self = static_cast<KYRUtProbeRecorder*>(context);
         if (kind == self->mKind) self->mPaths.emplace_back(path);
     }

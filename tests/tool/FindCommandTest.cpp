@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "JsonCheck.h"
 #include "KYRUtTempTree.h"
 #include "ToolRun.h"
 
 namespace {
 
-std::vector<std::vector<std::string>> WordsOfLines(const ToolRun& run) {
+std::vector<std::vector<std::string>> WordsOfLines(const std::vector<std::string>& text) {
     std::vector<std::vector<std::string>> lines;
-    for (const std::string& line : run.OutLines()) lines.push_back(Words(line));
+    for (const std::string& line : text) lines.push_back(Words(line));
     return lines;
+}
+
+// A trace line's words: "probe", the answer's words, the path.
+std::vector<std::string> ProbeLine(const std::string& answer, const std::string& path) {
+    return Words("probe " + answer + " " + path);
 }
 
 // Two graphic search folders, A then B.
@@ -37,18 +44,18 @@ TEST_F(FindCommandTest, TraceListsEveryProbeInLookupOrderThenTheWinner) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // Extensions vary slowest, search folders fastest.
     const std::vector<std::vector<std::string>> expected{
-        {"probe", "file-info", "missing", In("A/f1/x.png")},
-        {"probe", "file-info", "missing", In("B/f1/x.png")},
-        {"probe", "file-info", "missing", In("A/f2/x.png")},
-        {"probe", "file-info", "missing", In("B/f2/x.png")},
-        {"probe", "file-info", "missing", In("A/f1/x.bmp")},
-        {"probe", "file-info", "missing", In("B/f1/x.bmp")},
-        {"probe", "file-info", "missing", In("A/f2/x.bmp")},
-        {"probe", "file-info", "found", In("B/f2/x.bmp")},
+        ProbeLine("not found", In("A/f1/x.png")),
+        ProbeLine("not found", In("B/f1/x.png")),
+        ProbeLine("not found", In("A/f2/x.png")),
+        ProbeLine("not found", In("B/f2/x.png")),
+        ProbeLine("not found", In("A/f1/x.bmp")),
+        ProbeLine("not found", In("B/f1/x.bmp")),
+        ProbeLine("not found", In("A/f2/x.bmp")),
+        ProbeLine("found", In("B/f2/x.bmp")),
         {"winner", In("B/f2/x.bmp")},
-        {"f2/x.bmp"},
     };
-    EXPECT_EQ(WordsOfLines(run), expected);
+    EXPECT_EQ(WordsOfLines(run.ErrLines()), expected);
+    EXPECT_EQ(run.out, "f2/x.bmp\n") << "the trace goes to stderr alone";
 }
 
 TEST_F(FindCommandTest, TraceWithoutExtensionsShowsEachFolderResolvedOnce) {
@@ -59,15 +66,12 @@ TEST_F(FindCommandTest, TraceWithoutExtensionsShowsEachFolderResolvedOnce) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     // f1 resolves to A/f1 alone, so B/f1/x.png is never tried.
     const std::vector<std::vector<std::string>> expected{
-        {"probe", "variable-path", "found", In("A/f1")},
-        {"probe", "file-info", "missing", In("A/f1/x.png")},
-        {"probe", "variable-path", "missing", In("A/f2")},
-        {"probe", "variable-path", "found", In("B/f2")},
-        {"probe", "file-info", "found", In("B/f2/x.png")},
-        {"winner", In("B/f2/x.png")},
-        {"f2/x.png"},
+        ProbeLine("found", In("A/f1")),       ProbeLine("not found", In("A/f1/x.png")),
+        ProbeLine("not found", In("A/f2")),   ProbeLine("found", In("B/f2")),
+        ProbeLine("found", In("B/f2/x.png")), {"winner", In("B/f2/x.png")},
     };
-    EXPECT_EQ(WordsOfLines(run), expected);
+    EXPECT_EQ(WordsOfLines(run.ErrLines()), expected);
+    EXPECT_EQ(run.out, "f2/x.png\n");
 }
 
 TEST_F(FindCommandTest, TraceOfAFailedLookupHasNoWinner) {
@@ -77,11 +81,97 @@ TEST_F(FindCommandTest, TraceOfAFailedLookupHasNoWinner) {
 
     EXPECT_EQ(run.exitCode, 1);
     const std::vector<std::vector<std::string>> expected{
-        {"probe", "file-info", "missing", In("A/f/x.png")},
-        {"probe", "file-info", "missing", In("B/f/x.png")},
-        {"winner", "none"},
+        ProbeLine("not found", In("A/f/x.png")),
+        ProbeLine("not found", In("B/f/x.png")),
+        {"no", "file", "found"},
     };
-    EXPECT_EQ(WordsOfLines(run), expected);
+    std::vector<std::string> trace = run.ErrLines();
+    ASSERT_FALSE(trace.empty());
+    trace.pop_back();  // the not-found message
+    EXPECT_EQ(WordsOfLines(trace), expected);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(FindCommandTest, TraceSaysWhyACandidateWasSkipped) {
+    AddFiles({"B/f/x.png"});
+    mTree.AddFolder("A/f/x.png");
+    const std::string longName(300, 'n');
+
+    const ToolRun skipped =
+        RunTool({"find", "x", "--folder", "f", "--ext", "png", "--trace"}, GraphicPath());
+    EXPECT_EQ(skipped.exitCode, 0) << skipped.err;
+    EXPECT_EQ(
+        WordsOfLines(skipped.ErrLines()),
+        (std::vector<std::vector<std::string>>{ProbeLine("directory, skipped", In("A/f/x.png")),
+                                               ProbeLine("found", In("B/f/x.png")),
+                                               {"winner", In("B/f/x.png")}}));
+
+    // A path that would not fit a path buffer is never asked about, yet shown.
+    const ToolRun tooLong =
+        RunTool({"find", longName, "--folder", "f", "--ext", "png", "--trace"}, GraphicPath());
+    EXPECT_EQ(tooLong.exitCode, 1);
+    const std::string candidate = In("A/f/" + longName + ".png");
+    const std::vector<std::string> lines = tooLong.ErrLines();
+    ASSERT_EQ(lines.size(), 4u) << tooLong.err;
+    EXPECT_EQ(Words(lines[0]), Words("probe path too long, skipped " + candidate + " (" +
+                                     std::to_string(candidate.size()) + " bytes, limit 259)"));
+    EXPECT_NE(lines[3].find("2 paths longer than the 259-byte limit skipped"), std::string::npos)
+        << lines[3];
+}
+
+TEST_F(FindCommandTest, WithoutExtensionsTheMessageNamesTheOnlyPlaceSearched) {
+    AddFiles({"A/f/other.png", "B/f/x.png"});
+    const ToolRun run = RunTool({"find", "x.png", "--folder", "f"}, GraphicPath());
+
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kyrut-image: x.png: not found at " + In("A/f/x.png") +
+                           ", the only place searched: without --ext each folder is searched "
+                           "only at its first location along the graphic search path; give --ext "
+                           "to search under every graphic search folder (find x --ext .png)\n");
+
+    const ToolRun nowhere = RunTool({"find", "x.png", "--folder", "g"}, GraphicPath());
+    EXPECT_EQ(nowhere.err, "kyrut-image: x.png: not found: g under no graphic search folder\n");
+}
+
+TEST_F(FindCommandTest, JsonTellsTheNameThePathsAndWithTraceTheProbes) {
+    AddFiles({"B/f/x\"q.png"});
+    const std::string name = "x\"q";
+    const ToolRun found = RunTool(
+        {"find", name, "--folder", "f", "--ext", "png", "--json", "--trace"}, GraphicPath());
+    const ToolRun missing =
+        RunTool({"find", "y\\", "--folder", "f", "--ext", "png", "--json"}, GraphicPath());
+    const std::optional<std::string> foundJson = CanonicalJson(found.out);
+    if (!foundJson) GTEST_SKIP() << "python3 is not there to parse the JSON";
+
+    EXPECT_EQ(found.exitCode, 0) << found.err;
+    EXPECT_EQ(found.err, "") << "with --json the trace is in the object";
+    const std::string escaped = "x\\\"q";  // as JSON writes the name
+    EXPECT_EQ(*foundJson, "{\"absolute_path\": \"" + In("B/f/") + escaped +
+                              ".png\", \"found\": true, \"name\": \"" + escaped +
+                              "\", \"probes\": [{\"answer\": \"not found\", \"path\": \"" +
+                              In("A/f/") + escaped +
+                              ".png\"}, {\"answer\": \"found\", \"path\": \"" + In("B/f/") +
+                              escaped + ".png\"}], \"relative_path\": \"f/" + escaped + ".png\"}");
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(CanonicalJson(missing.out),
+              "{\"absolute_path\": null, \"found\": false, \"name\": \"y\\\\\", \"relative_path\": "
+              "null}");
+}
+
+TEST(FindCommandJson, ControlAndNonUtf8BytesStayValidJson) {
+    const KYRUtTempTree tree;
+    const std::string name = std::string("a\x01\x1b[31m\t\xff\xc3\xa9") + "\xed\xa0\x80";
+    tree.AddFile("G/f/" + name + ".png");
+    const ToolRun run =
+        RunTool({"find", name, "--folder", "f", "--ext", "png", "--json"}, tree.Path("G"));
+    const std::optional<std::string> json = CanonicalJson(run.out);
+    if (!json) GTEST_SKIP() << "python3 is not there to parse the JSON";
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    // Control bytes escaped, é kept, the stray and the surrogate bytes replaced.
+    EXPECT_NE(json->find("\"name\": \"a\\u0001\\u001b[31m\\t\\ufffd\\u00e9\\ufffd\\ufffd\\ufffd\""),
+              std::string::npos)
+        << *json;
 }
 
 struct FindCase {
@@ -125,6 +215,16 @@ TEST(FindCommandLookup, PrintsTheFirstMatchRelativeToTheSearchFolders) {
          1,
          ""},
         {"nothing matches", {"A/f1/x.gif"}, {"x", "--folder", "f1", "--ext", "png"}, 1, ""},
+        {"a folder of \"/\" gives a path relative to the search folder",
+         {"B/x.png"},
+         {"x", "--folder", "/", "--ext", "png"},
+         0,
+         "x.png"},
+        {"--absolute prints the file's full path",
+         {"B/f/x.png"},
+         {"x", "--folder", "f", "--ext", "png", "--absolute"},
+         0,
+         "ROOT/B/f/x.png"},
         {"a name after -- may start with a dash",
          {"A/f1/-x.png"},
          {"--folder", "f1", "--ext", "png", "--", "-x"},
@@ -143,7 +243,9 @@ TEST(FindCommandLookup, PrintsTheFirstMatchRelativeToTheSearchFolders) {
         const ToolRun run = RunTool(args, tree.Path("A") + ";" + tree.Path("B"));
 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
-        EXPECT_EQ(run.out, c.out.empty() ? "" : c.out + "\n");
+        std::string out = c.out;
+        if (out.rfind("ROOT", 0) == 0) out.replace(0, 4, tree.Root());
+        EXPECT_EQ(run.out, out.empty() ? "" : out + "\n");
         if (c.exitCode == 1) {
             EXPECT_NE(run.err.find("not found"), std::string::npos) << run.err;
         }

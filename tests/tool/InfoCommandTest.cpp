@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "JsonCheck.h"
 #include "KYRUtImageFiles.h"
 #include "KYRUtTempTree.h"
 #include "ToolRun.h"
@@ -66,7 +68,7 @@ TEST(InfoCommand, PrintsPathFormatPixelsAndPhysicalSize) {
     }
 }
 
-TEST(InfoCommand, TraceShowsTheSearchThenTheFileLoaded) {
+TEST(InfoCommand, TraceOnStderrShowsTheSearchThenTheFileLoaded) {
     const KYRUtTempTree tree;
     tree.AddFolder("A/icons");
     tree.AddFile("B/icons/pic.png", MakePng(4, 4));
@@ -75,14 +77,57 @@ TEST(InfoCommand, TraceShowsTheSearchThenTheFileLoaded) {
                                 tree.Path("A") + ";" + tree.Path("B"));
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<std::string> lines = run.OutLines();
-    ASSERT_GE(lines.size(), 4u) << run.out;
-    EXPECT_EQ(Words(lines[0]), (std::vector<std::string>{"probe", "find-path", "missing",
-                                                         tree.Path("A/icons/pic.png")}));
-    EXPECT_EQ(Words(lines[1]), (std::vector<std::string>{"probe", "find-path", "found",
-                                                         tree.Path("B/icons/pic.png")}));
-    EXPECT_EQ(Words(lines[2]), (std::vector<std::string>{"winner", tree.Path("B/icons/pic.png")}));
-    EXPECT_EQ(Words(lines[3]), (std::vector<std::string>{"path:", tree.Path("B/icons/pic.png")}));
+    const std::vector<std::string> trace = run.ErrLines();
+    ASSERT_EQ(trace.size(), 3u) << run.err;
+    EXPECT_EQ(Words(trace[0]), Words("probe not found " + tree.Path("A/icons/pic.png")));
+    EXPECT_EQ(Words(trace[1]), Words("probe found " + tree.Path("B/icons/pic.png")));
+    EXPECT_EQ(Words(trace[2]), Words("winner " + tree.Path("B/icons/pic.png")));
+    ASSERT_FALSE(run.OutLines().empty());
+    EXPECT_EQ(Words(run.OutLines()[0]), Words("path: " + tree.Path("B/icons/pic.png")));
+}
+
+TEST(InfoCommand, ATraceThatFindsNoFileNamesNoWinner) {
+    const KYRUtTempTree tree;
+    tree.AddFolder("A/icons");
+
+    // The fallback, the folder's first location, is tried and is no file.
+    const ToolRun run =
+        RunTool({"info", "nothere", "--png", "--folder", "icons", "--trace"}, tree.Path("A"));
+
+    EXPECT_EQ(run.exitCode, 1);
+    const std::vector<std::string> trace = run.ErrLines();
+    ASSERT_EQ(trace.size(), 4u) << run.err;
+    EXPECT_EQ(Words(trace[0]), Words("probe not found " + tree.Path("A/icons/nothere.png")));
+    EXPECT_EQ(Words(trace[1]), Words("probe found " + tree.Path("A/icons")));
+    EXPECT_EQ(trace[2], "no file found");
+    EXPECT_EQ(run.err.find("winner"), std::string::npos) << run.err;
+}
+
+TEST(InfoCommand, JsonGivesTheDetailsOrTheReason) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/icons/pic.png", MakePng(40, 30, 0x336699ffu, k96Dpi * 2));
+    tree.AddFile("G/icons/bad.png", "hello");
+    const std::string root = tree.Path("G");
+
+    const ToolRun loaded = RunTool({"info", "pic", "--folder", "icons", "--png", "--json"}, root);
+    const std::optional<std::string> json = CanonicalJson(loaded.out);
+    if (!json) GTEST_SKIP() << "python3 is not there to parse the JSON";
+    EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
+    EXPECT_EQ(*json,
+              "{\"absolute_path\": \"" + root +
+                  "/icons/pic.png\", \"error\": null, \"format\": \"PNG\", \"found\": true, "
+                  "\"height\": 30, \"height_mm\": 3.97, \"name\": \"pic\", \"relative_path\": "
+                  "\"icons/pic.png\", \"width\": 40, \"width_mm\": 5.29}");
+
+    const ToolRun bad =
+        RunTool({"info", "bad.png", "--folder", "icons", "--json", "--trace"}, root);
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_EQ(CanonicalJson(bad.out),
+              "{\"absolute_path\": \"" + root + "/icons/bad.png\", \"error\": \"" +
+                  XOBPixelImage::DescribeLoadError(XOBImageLoadError::kUnknownFormat) +
+                  "\", \"found\": true, \"name\": \"bad.png\", \"probes\": [{\"answer\": "
+                  "\"found\", \"path\": \"" +
+                  root + "/icons/bad.png\"}], \"relative_path\": \"icons/bad.png\"}");
 }
 
 TEST(InfoCommand, DirectModeLoadsThePathItselfWithoutAGraphicPath) {

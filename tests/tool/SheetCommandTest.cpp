@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -154,9 +155,84 @@ TEST(SheetCommand, ExitStatusTellsTheWorstNameAndAFailedWrite) {
         EXPECT_EQ(DecodePng(c.output).width > 0, c.written);
         EXPECT_EQ(run.out, c.written ? c.output + "\n" : "");
         if (!c.written) {
-            EXPECT_EQ(run.err.rfind("kyrut-image: " + c.output + ": ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find("kyrut-image: " + c.output + ": "), std::string::npos)
+                << run.err;
         }
     }
+}
+
+TEST(SheetCommand, ManyNamesMakeARoughlySquareGridAndASummary) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/icons/a.png", MakePng(32, 32, kBlue));
+    std::vector<std::string> args{"sheet", "-o", tree.Path("sheet.png"), "--folder", "icons"};
+    for (int i = 0; i < 40; ++i) args.push_back("a.png");
+    args.insert(args.end(), {"nothere.png", "bad.png"});
+    tree.AddFile("G/icons/bad.png", "not an image");
+
+    const ToolRun run = RunTool(args, tree.Path("G"));
+
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    ASSERT_FALSE(run.ErrLines().empty());
+    EXPECT_EQ(run.ErrLines().back(),
+              "kyrut-image: sheet: 42 names: 40 found, 1 missing, 1 unreadable");
+    // 42 cells in 7 columns (the square root, rounded up) and 6 rows; cells
+    // are 32 + 2 * 8 wide at least, "nothere.png" makes them wider.
+    const Picture picture = DecodePng(tree.Path("sheet.png"));
+    const Box blue = Find(picture, kBlue);
+    EXPECT_EQ(blue.count, 40u * 32u * 32u);
+    const std::uint32_t cellWidth = (picture.width - 4) / 7;
+    const std::uint32_t cellHeight = (picture.height - 4) / 6;
+    EXPECT_EQ(picture.width, 7 * cellWidth + 4);
+    EXPECT_EQ(picture.height, 6 * cellHeight + 4);
+    EXPECT_EQ(cellHeight, 32u + 18 + 2 + 18 + 3 * 8 + 4);
+}
+
+TEST(SheetCommand, ASheetTooLargeIsRefusedBeforeItIsDrawn) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/icons/big.png", MakePng(256, 256, kBlue));
+    struct Case {
+        const char* what;
+        std::string name;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        // 32 x 32 cells of 272 x 322 pixels: 8836 x 10308, 348 MiB.
+        {"large pictures, once the first is loaded", "big.png", 1000},
+        // Even the smallest cells: 142 columns of 52 pixels is 7388 wide, yet
+        // 142 rows of 98 pixels are 13920 tall, 393 MiB.
+        {"so many names that no image is loaded", "nothere.png", 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"sheet", "-o", tree.Path("sheet.png"), "--folder", "icons"};
+        args.insert(args.end(), c.count, c.name);
+
+        const ToolRun run = RunTool(args, tree.Path("G"));
+
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("more than the 16384 pixels a side or 256 MiB that a sheet may "
+                               "have: give fewer names"),
+                  std::string::npos)
+            << run.err.substr(0, 500);
+        EXPECT_EQ(run.err.find("not found"), std::string::npos) << "refused before loading more";
+        EXPECT_FALSE(std::filesystem::exists(tree.Path("sheet.png")));
+    }
+}
+
+TEST(SheetCommand, TraceShowsEachNamesLookupOnStderr) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/icons/ok.png", MakePng(4, 4));
+    const std::string sheet = tree.Path("sheet.png");
+
+    const ToolRun run =
+        RunTool({"sheet", "-o", sheet, "--folder", "icons", "--trace", "ok.png"}, tree.Path("G"));
+
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, sheet + "\n");
+    const std::vector<std::string> lines = run.ErrLines();
+    ASSERT_EQ(lines.size(), 3u) << run.err;
+    EXPECT_EQ(Words(lines[0]), Words("probe found " + tree.Path("G/icons/ok.png")));
+    EXPECT_EQ(Words(lines[1]), Words("winner " + tree.Path("G/icons/ok.png")));
 }
 
 }  // namespace

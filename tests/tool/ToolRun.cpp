@@ -44,20 +44,24 @@ std::string ReadAll(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-}  // namespace
-
-std::vector<std::string> ToolRun::OutLines() const {
+std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::istringstream in(out);
+    std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
-ToolRun RunTool(const std::vector<std::string>& args,
-                const std::optional<std::string>& graphicPath) {
+}  // namespace
+
+std::vector<std::string> ToolRun::OutLines() const { return Lines(out); }
+std::vector<std::string> ToolRun::ErrLines() const { return Lines(err); }
+
+ToolRun RunTool(const std::vector<std::string>& args, const std::optional<std::string>& graphicPath,
+                const std::vector<std::string>& extraVariables,
+                const std::optional<std::string>& stdoutPath) {
     // Output goes to files rather than pipes: nothing to poll, nothing to block on.
     const KYRUtTempTree outputs;
-    const std::string outPath = outputs.Path("out");
+    const std::string outPath = stdoutPath.value_or(outputs.Path("out"));
     const std::string errPath = outputs.Path("err");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -69,6 +73,7 @@ ToolRun RunTool(const std::vector<std::string>& args,
     std::vector<std::string> argv{KYRUT_IMAGE_TOOL};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = Environment(graphicPath);
+    envp.insert(envp.end(), extraVariables.begin(), extraVariables.end());
     pid_t child = 0;
     const int spawned = posix_spawn(&child, KYRUT_IMAGE_TOOL, &actions, nullptr,
                                     Pointers(argv).data(), Pointers(envp).data());
@@ -79,7 +84,8 @@ ToolRun RunTool(const std::vector<std::string>& args,
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(outPath), ReadAll(errPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutPath ? "" : ReadAll(outPath),
+            ReadAll(errPath)};
 }
 
 std::vector<std::string> Words(const std::string& line) {

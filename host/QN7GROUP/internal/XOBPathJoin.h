@@ -40,7 +40,12 @@ bool ForEachListEntry(std::string_view list, Visit&& visit) {
     return false;
 }
 
-// stat()s the path and tells the installed probe observer what it found.
+// Joins into a path buffer for a probe of `kind`: false, with "" written and
+// the too-long path told to the observers, when it does not fit.
+bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind);
+
+// stat()s the path and tells the observers (the installed one and the debug
+// trace) what it found.
 enum class Found { kNothing, kFile, kFolder };
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer = nullptr);
 
