@@ -6,8 +6,8 @@
 #include <mutex>
 #include <new>
 
-#include "XOBImageDecoders.h"
 #include "XOBImageFileReader.h"
+#include "XOBImageFormats.h"
 #include "XOBPixelImageBuilder.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "KYRUtTempTree.h"
 #include "XOBBmpDecoder.h"
 #include "XOBPixelImage.h"
-#include "XOBPngDecoder.h"
+#include "XOBPngOracleDecoder.h"
 
 namespace {
 
@@ -248,7 +248,7 @@ TEST(XOBPixelImage, ImagesOverTheLimitsAreRefusedBeforeAllocating) {
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         RecordingTarget target;
-        const bool png = XOBSniffPng(item.file.data(), item.file.size());
+        const bool png = XOBSniffPngLibpng(item.file.data(), item.file.size());
         const XOBImageLoadError error =
             png ? XOBDecodePngLibpng(item.file.data(), item.file.size(), limits, target)
                 : XOBDecodeBmp(item.file.data(), item.file.size(), limits, target);

@@ -5,8 +5,8 @@
 
 #include "PngSuiteFiles.h"
 #include "PngTestTarget.h"
-#include "XOBPngDecoder.h"
 #include "XOBPngDeflateDecoder.h"
+#include "XOBPngOracleDecoder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "internal/XOBImageDecoder.h"
+#include "XOBImageDecoder.h"
 
 // A decode target that keeps what a decoder gives it: the pixels, in a buffer
 // first filled with `fill` so that a byte the decoder forgets shows, and every

@@ -8,34 +8,21 @@
 #include <immintrin.h>
 #endif
 
-// A bitmap file: a 14-byte file header ("BM", file size, reserved, offset of
-// the pixel data), an info header whose first field is its own size, bit masks
-// for some compressions, a palette for 8 bits and fewer, and the pixel data at
-// the offset the file header gives, wherever that is.
+#include "XOBBmpFormat.h"
+#include "XOBByteOrder.h"
+
 namespace {
 
 using Error = XOBImageLoadError;
 
-constexpr std::size_t kFileHeaderSize = 14;
-constexpr std::uint32_t kOs2v1HeaderSize = 12;
-constexpr std::uint32_t kOs2v2HeaderSize = 64;
-
-enum Compression : std::uint32_t {
-    kRgb = 0,
-    kRle8 = 1,
-    kRle4 = 2,
-    kBitfields = 3,  // Huffman 1D under an OS/2 2.x header
-    kAlphaBitfields = 6,
-};
-
-std::uint32_t Read16(const unsigned char* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
-}
-std::uint32_t Read32(const unsigned char* p) { return Read16(p) | Read16(p + 2) << 16; }
+std::uint32_t Read16(const unsigned char* p) { return XOBReadLittleEndian16(p); }
+std::uint32_t Read32(const unsigned char* p) { return XOBReadLittleEndian32(p); }
 std::int32_t ReadSigned32(const unsigned char* p) { return static_cast<std::int32_t>(Read32(p)); }
 
 bool IsKnownHeaderSize(std::uint32_t size) {
-    for (std::uint32_t known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+    for (std::uint32_t known :
+         {kXOBBmpOs2v1HeaderSize, kXOBBmpInfoHeaderSize, kXOBBmpV2HeaderSize, kXOBBmpV3HeaderSize,
+          kXOBBmpOs2v2HeaderSize, kXOBBmpV4HeaderSize, kXOBBmpV5HeaderSize}) {
         if (size == known) return true;
     }
     return false;
@@ -82,7 +69,7 @@ struct BmpLayout {
     std::int64_t mHeight = 0;
     bool mTopDown = false;
     int mBitCount = 0;
-    std::uint32_t mCompression = kRgb;
+    std::uint32_t mCompression = kXOBBmpRgb;
     std::uint32_t mMasks[4] = {};  // red, green, blue, alpha
     std::size_t mPaletteOffset = 0;
     std::size_t mPaletteEntrySize = 4;
@@ -94,15 +81,15 @@ struct BmpLayout {
 
 bool IsValidDepth(std::uint32_t compression, int bitCount) {
     switch (compression) {
-        case kRgb:
+        case kXOBBmpRgb:
             return bitCount == 1 || bitCount == 2 || bitCount == 4 || bitCount == 8 ||
                    bitCount == 16 || bitCount == 24 || bitCount == 32;
-        case kRle8:
+        case kXOBBmpRle8:
             return bitCount == 8;
-        case kRle4:
+        case kXOBBmpRle4:
             return bitCount == 4;
-        case kBitfields:
-        case kAlphaBitfields:
+        case kXOBBmpBitfields:
+        case kXOBBmpAlphaBitfields:
             return bitCount == 16 || bitCount == 32;
         default:  // JPEG, PNG, CMYK and whatever else
             return false;
@@ -115,22 +102,28 @@ bool IsValidDepth(std::uint32_t compression, int bitCount) {
 // the format's defaults hold, which have no alpha.
 bool ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t headerSize,
                BmpLayout& layout, std::size_t& afterMasks) {
-    afterMasks = kFileHeaderSize + headerSize;
-    if (layout.mCompression != kBitfields && layout.mCompression != kAlphaBitfields) {
+    afterMasks = kXOBBmpFileHeaderSize + headerSize;
+    if (layout.mCompression != kXOBBmpBitfields && layout.mCompression != kXOBBmpAlphaBitfields) {
         if (layout.mBitCount == 16) {
-            layout.mMasks[0] = 0x7c00, layout.mMasks[1] = 0x03e0, layout.mMasks[2] = 0x001f;
+            layout.mMasks[0] = 0x7c00;
+            layout.mMasks[1] = 0x03e0;
+            layout.mMasks[2] = 0x001f;
         } else if (layout.mBitCount == 32) {
-            layout.mMasks[0] = 0xff0000, layout.mMasks[1] = 0xff00, layout.mMasks[2] = 0xff;
+            layout.mMasks[0] = 0xff0000;
+            layout.mMasks[1] = 0xff00;
+            layout.mMasks[2] = 0xff;
         }
         return true;
     }
-    const std::size_t inHeader = headerSize >= 56 ? 4 : headerSize >= 52 ? 3 : 0;
-    const std::size_t wanted = layout.mCompression == kAlphaBitfields ? 4 : 3;
+    const std::size_t inHeader = headerSize >= kXOBBmpV3HeaderSize   ? 4
+                                 : headerSize >= kXOBBmpV2HeaderSize ? 3
+                                                                     : 0;
+    const std::size_t wanted = layout.mCompression == kXOBBmpAlphaBitfields ? 4 : 3;
     const std::size_t following = wanted > inHeader ? wanted - inHeader : 0;
     if (size < afterMasks + 4 * following) return false;
     for (std::size_t i = 0; i < std::max(wanted, inHeader); ++i) {
-        const std::size_t at =
-            i < inHeader ? kFileHeaderSize + 40 + 4 * i : afterMasks + 4 * (i - inHeader);
+        const std::size_t at = i < inHeader ? kXOBBmpFileHeaderSize + XOBBmpField::kMasks + 4 * i
+                                            : afterMasks + 4 * (i - inHeader);
         layout.mMasks[i] = Read32(data + at);
     }
     afterMasks += 4 * following;
@@ -149,32 +142,34 @@ bool MasksFit(const BmpLayout& layout) {
 
 Error ReadLayout(const unsigned char* data, std::size_t size, const XOBImageLimits& limits,
                  BmpLayout& layout) {
-    if (size < kFileHeaderSize + 4) return Error::kCorrupt;
-    const std::uint32_t headerSize = Read32(data + kFileHeaderSize);
-    if (!IsKnownHeaderSize(headerSize) || size < kFileHeaderSize + headerSize) {
+    if (size < kXOBBmpFileHeaderSize + 4) return Error::kCorrupt;
+    const std::uint32_t headerSize =
+        Read32(data + kXOBBmpFileHeaderSize + XOBBmpField::kHeaderSize);
+    if (!IsKnownHeaderSize(headerSize) || size < kXOBBmpFileHeaderSize + headerSize) {
         return Error::kCorrupt;
     }
-    const unsigned char* info = data + kFileHeaderSize;
+    const unsigned char* info = data + kXOBBmpFileHeaderSize;
     std::uint32_t planes = 0;
     std::size_t declaredColours = 0;
-    if (headerSize == kOs2v1HeaderSize) {
-        layout.mWidth = Read16(info + 4);
-        layout.mHeight = Read16(info + 6);
-        planes = Read16(info + 8);
-        layout.mBitCount = static_cast<int>(Read16(info + 10));
+    if (headerSize == kXOBBmpOs2v1HeaderSize) {
+        layout.mWidth = Read16(info + XOBBmpField::kOs2Width);
+        layout.mHeight = Read16(info + XOBBmpField::kOs2Height);
+        planes = Read16(info + XOBBmpField::kOs2Planes);
+        layout.mBitCount = static_cast<int>(Read16(info + XOBBmpField::kOs2BitCount));
         layout.mPaletteEntrySize = 3;
     } else {
-        layout.mWidth = ReadSigned32(info + 4);
-        layout.mHeight = ReadSigned32(info + 8);
-        planes = Read16(info + 12);
-        layout.mBitCount = static_cast<int>(Read16(info + 14));
-        layout.mCompression = Read32(info + 16);
-        layout.mPixelsPerMetreX = ReadSigned32(info + 24);
-        layout.mPixelsPerMetreY = ReadSigned32(info + 28);
-        declaredColours = Read32(info + 32);
+        layout.mWidth = ReadSigned32(info + XOBBmpField::kWidth);
+        layout.mHeight = ReadSigned32(info + XOBBmpField::kHeight);
+        planes = Read16(info + XOBBmpField::kPlanes);
+        layout.mBitCount = static_cast<int>(Read16(info + XOBBmpField::kBitCount));
+        layout.mCompression = Read32(info + XOBBmpField::kCompression);
+        layout.mPixelsPerMetreX = ReadSigned32(info + XOBBmpField::kPixelsPerMetreX);
+        layout.mPixelsPerMetreY = ReadSigned32(info + XOBBmpField::kPixelsPerMetreY);
+        declaredColours = Read32(info + XOBBmpField::kColoursUsed);
         // OS/2 2.x numbers Huffman 1D and RLE24 where Windows has BITFIELDS and
         // JPEG; neither is read.
-        if (headerSize == kOs2v2HeaderSize && layout.mCompression > kRle4) return Error::kCorrupt;
+        if (headerSize == kXOBBmpOs2v2HeaderSize && layout.mCompression > kXOBBmpRle4)
+            return Error::kCorrupt;
     }
     if (layout.mHeight < 0) {
         layout.mTopDown = true;
@@ -188,7 +183,7 @@ Error ReadLayout(const unsigned char* data, std::size_t size, const XOBImageLimi
     if (!ReadMasks(data, size, headerSize, layout, afterMasks) || !MasksFit(layout)) {
         return Error::kCorrupt;
     }
-    layout.mPixelOffset = Read32(data + 10);
+    layout.mPixelOffset = Read32(data + XOBBmpField::kPixelOffset);
     if (layout.mPixelOffset < afterMasks || layout.mPixelOffset > size) return Error::kCorrupt;
     if (layout.mBitCount <= 8) {
         // A palette may be shorter than the depth allows (the pixel data can
@@ -233,7 +228,10 @@ using Palette = unsigned char[256][4];
 
 // Entries past the file's palette are opaque black.
 void ReadPalette(const unsigned char* data, const BmpLayout& layout, Palette& palette) {
-    for (auto& entry : palette) entry[0] = entry[1] = entry[2] = 0, entry[3] = 0xff;
+    for (auto& entry : palette) {
+        entry[0] = entry[1] = entry[2] = 0;
+        entry[3] = 0xff;
+    }
     const unsigned char* source = data + layout.mPaletteOffset;
     for (std::size_t i = 0; i < layout.mPaletteCount; ++i, source += layout.mPaletteEntrySize) {
         palette[i][0] = source[2];
@@ -427,7 +425,7 @@ void DecodeUncompressed(const unsigned char* data, const BmpLayout& layout, cons
 // last row without an end-of-bitmap escape.
 Error DecodeRunLength(const unsigned char* data, std::size_t size, const BmpLayout& layout,
                       const RowMap& rows, unsigned char* pixels) {
-    const bool fourBit = layout.mCompression == kRle4;
+    const bool fourBit = layout.mCompression == kXOBBmpRle4;
     const std::int64_t width = layout.mWidth;
     const std::int64_t height = layout.mHeight;
     Palette palette;
@@ -500,7 +498,7 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
     BmpLayout layout;
     const Error layoutError = ReadLayout(data, size, limits, layout);
     if (layoutError != Error::kNone) return layoutError;
-    const bool runLength = layout.mCompression == kRle8 || layout.mCompression == kRle4;
+    const bool runLength = layout.mCompression == kXOBBmpRle8 || layout.mCompression == kXOBBmpRle4;
     if (!runLength && !HoldsPixelData(size, layout)) return Error::kCorrupt;
 
     if (layout.mPixelsPerMetreX > 0 && layout.mPixelsPerMetreY > 0) {

@@ -1,26 +1,27 @@
-#include "XOBImageDecoders.h"
+#include "XOBImageFormats.h"
 
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
-#include "XOBPngSignature.h"
 #ifdef XOB_PNG_DECODER_DEFLATE
 #include "XOBPngDeflateDecoder.h"
 #else
-#include "XOBPngDecoder.h"
+#include "XOBPngOracleDecoder.h"
 #endif
 
 namespace {
 
 #ifdef XOB_PNG_DECODER_DEFLATE
+constexpr XOBSniffFunction kPngSniff = XOBSniffPng;
 constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngDeflate;
 #else
+constexpr XOBSniffFunction kPngSniff = XOBSniffPngLibpng;
 constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngLibpng;
 #endif
 
 // The signatures do not overlap, so the order only decides which test runs first.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", XOBSniffPng, kPngDecoder},
+    {"PNG", kPngSniff, kPngDecoder},
     {"BMP", XOBSniffBmp, XOBDecodeBmp},
 };
 

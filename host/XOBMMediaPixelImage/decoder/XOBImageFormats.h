@@ -1,5 +1,5 @@
-#ifndef XOB_IMAGE_DECODERS_H
-#define XOB_IMAGE_DECODERS_H
+#ifndef XOB_IMAGE_FORMATS_H
+#define XOB_IMAGE_FORMATS_H
 
 #include <cstddef>
 

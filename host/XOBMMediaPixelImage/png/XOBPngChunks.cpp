@@ -4,27 +4,13 @@
 
 #include <cstring>
 
-#include "XOBPngBigEndian.h"
+#include "XOBByteOrder.h"
+#include "XOBPngDeflateDecoder.h"
+#include "XOBPngFormat.h"
 
 namespace {
 
-constexpr std::uint32_t ChunkType(const char (&name)[5]) {
-    return std::uint32_t{static_cast<unsigned char>(name[0])} << 24 |
-           std::uint32_t{static_cast<unsigned char>(name[1])} << 16 |
-           std::uint32_t{static_cast<unsigned char>(name[2])} << 8 |
-           std::uint32_t{static_cast<unsigned char>(name[3])};
-}
-
-constexpr std::uint32_t kHeaderChunk = ChunkType("IHDR");
-constexpr std::uint32_t kPaletteChunk = ChunkType("PLTE");
-constexpr std::uint32_t kImageChunk = ChunkType("IDAT");
-constexpr std::uint32_t kEndChunk = ChunkType("IEND");
-constexpr std::uint32_t kTransparencyChunk = ChunkType("tRNS");
-constexpr std::uint32_t kPhysicalSizeChunk = ChunkType("pHYs");
-
-constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr std::uint32_t kMaxChunkLength = 0x7fffffffu;
-constexpr std::size_t kChunkOverhead = 12;  // length, type, CRC
 constexpr std::uint32_t kMetreUnit = 1;
 
 bool IsLetter(unsigned char c) {
@@ -43,7 +29,7 @@ struct Chunk {
     bool HasValidCrc() const {
         const std::uint32_t crc =
             static_cast<std::uint32_t>(libdeflate_crc32(0, mStart + 4, std::size_t{mLength} + 4));
-        return crc == XOBReadPngUint32(mData + mLength);
+        return crc == XOBReadBigEndian32(mData + mLength);
     }
 };
 
@@ -73,24 +59,23 @@ private:
 };
 
 XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
-    if (size < sizeof kSignature || std::memcmp(data, kSignature, sizeof kSignature) != 0) {
-        return XOBImageLoadError::kCorrupt;
-    }
-    std::size_t offset = sizeof kSignature;
+    if (!XOBSniffPng(data, size)) return XOBImageLoadError::kCorrupt;
+    std::size_t offset = sizeof kXOBPngSignature;
     while (!mHaveEnd) {
         // A file that stops before IEND is truncated, whatever it holds.
-        if (size - offset < kChunkOverhead) return XOBImageLoadError::kCorrupt;
+        if (size - offset < kXOBPngChunkOverhead) return XOBImageLoadError::kCorrupt;
         Chunk chunk;
         chunk.mStart = data + offset;
-        chunk.mLength = XOBReadPngUint32(chunk.mStart);
-        chunk.mType = XOBReadPngUint32(chunk.mStart + 4);
+        chunk.mLength = XOBReadBigEndian32(chunk.mStart);
+        chunk.mType = XOBReadBigEndian32(chunk.mStart + 4);
         chunk.mData = chunk.mStart + 8;
-        if (chunk.mLength > kMaxChunkLength || chunk.mLength > size - offset - kChunkOverhead ||
-            !IsLetter(chunk.mStart[4]) || !IsLetter(chunk.mStart[5]) ||
-            !IsLetter(chunk.mStart[6]) || !IsLetter(chunk.mStart[7])) {
+        if (chunk.mLength > kMaxChunkLength ||
+            chunk.mLength > size - offset - kXOBPngChunkOverhead || !IsLetter(chunk.mStart[4]) ||
+            !IsLetter(chunk.mStart[5]) || !IsLetter(chunk.mStart[6]) ||
+            !IsLetter(chunk.mStart[7])) {
             return XOBImageLoadError::kCorrupt;
         }
-        offset += kChunkOverhead + chunk.mLength;
+        offset += kXOBPngChunkOverhead + chunk.mLength;
         const XOBImageLoadError error = OnChunk(chunk);
         if (error != XOBImageLoadError::kNone) return error;
     }
@@ -99,13 +84,14 @@ XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
 
 XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     if (!mHaveHeader) {
-        return chunk.mType == kHeaderChunk ? OnHeader(chunk) : XOBImageLoadError::kCorrupt;
+        return chunk.mType == XOBPngChunk::kHeader ? OnHeader(chunk) : XOBImageLoadError::kCorrupt;
     }
-    if (chunk.mType != kImageChunk && chunk.mLength > mLimits.mMaxAncillaryBytes) {
+    if (chunk.mType != XOBPngChunk::kImageData && chunk.mLength > mLimits.mMaxAncillaryBytes) {
         return XOBImageLoadError::kOverLimits;
     }
-    if (!chunk.HasValidCrc() || chunk.mType == kHeaderChunk) return XOBImageLoadError::kCorrupt;
-    if (chunk.mType == kEndChunk) {
+    if (!chunk.HasValidCrc() || chunk.mType == XOBPngChunk::kHeader)
+        return XOBImageLoadError::kCorrupt;
+    if (chunk.mType == XOBPngChunk::kEnd) {
         mHaveEnd = true;
         return mChunks.mImageChunkCount > 0 ? XOBImageLoadError::kNone
                                             : XOBImageLoadError::kCorrupt;
@@ -113,7 +99,7 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     // The image is its first run of IDAT chunks: what follows is only checked
     // for its form above, and skipped.
     if (mChunks.mImageChunkCount > 0) {
-        if (chunk.mType == kImageChunk && !mImageRunEnded) {
+        if (chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded) {
             ++mChunks.mImageChunkCount;
             mChunks.mImageDataBytes += chunk.mLength;
         } else {
@@ -122,14 +108,14 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
         return XOBImageLoadError::kNone;
     }
     switch (chunk.mType) {
-        case kPaletteChunk:
+        case XOBPngChunk::kPalette:
             return OnPalette(chunk);
-        case kImageChunk:
+        case XOBPngChunk::kImageData:
             return OnImageData(chunk);
-        case kTransparencyChunk:
+        case XOBPngChunk::kTransparency:
             OnTransparency(chunk);
             return XOBImageLoadError::kNone;
-        case kPhysicalSizeChunk:
+        case XOBPngChunk::kPhysicalSize:
             OnPhysicalSize(chunk);
             return XOBImageLoadError::kNone;
         default:
@@ -189,13 +175,13 @@ void ChunkWalk::OnTransparency(const Chunk& chunk) {
     switch (header.mColorType) {
         case XOBPngColorType::kGray:
             if (chunk.mLength != 2) return;
-            mChunks.mTransparentColor[0] = XOBReadPngUint16(chunk.mData) & depthMask;
+            mChunks.mTransparentColor[0] = XOBReadBigEndian16(chunk.mData) & depthMask;
             mChunks.mHasTransparentColor = true;
             break;
         case XOBPngColorType::kRgb:
             if (chunk.mLength != 6) return;
             for (int i = 0; i < 3; ++i) {
-                mChunks.mTransparentColor[i] = XOBReadPngUint16(chunk.mData + 2 * i) & depthMask;
+                mChunks.mTransparentColor[i] = XOBReadBigEndian16(chunk.mData + 2 * i) & depthMask;
             }
             mChunks.mHasTransparentColor = true;
             break;
@@ -217,8 +203,8 @@ void ChunkWalk::OnTransparency(const Chunk& chunk) {
 void ChunkWalk::OnPhysicalSize(const Chunk& chunk) {
     if (mHavePhysicalSize || chunk.mLength != 9) return;
     mHavePhysicalSize = true;
-    const std::uint32_t x = XOBReadPngUint32(chunk.mData);
-    const std::uint32_t y = XOBReadPngUint32(chunk.mData + 4);
+    const std::uint32_t x = XOBReadBigEndian32(chunk.mData);
+    const std::uint32_t y = XOBReadBigEndian32(chunk.mData + 4);
     // Without the metre unit the numbers give only the pixels' aspect ratio.
     if (chunk.mData[8] != kMetreUnit || x == 0 || y == 0) return;
     mChunks.mPixelsPerMetreX = x;

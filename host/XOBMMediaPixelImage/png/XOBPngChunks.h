@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "XOBImageDecoder.h"
 #include "XOBPngHeader.h"
-#include "internal/XOBImageDecoder.h"
 
 // What one walk over the chunks of a PNG file finds: the header, the colours
 // that decoding needs, the stored resolution and where the image data lies.

@@ -1,11 +1,13 @@
 #include "XOBPngDeflateDecoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "XOBPngAdam7.h"
 #include "XOBPngChunks.h"
+#include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
 #include "XOBPngRowDecoder.h"
 #include "XOBPngRowExpander.h"
@@ -107,4 +109,9 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
                              static_cast<float>(chunks.mPixelsPerMetreY) / 1000.0f);
     }
     return XOBImageLoadError::kNone;
+}
+
+bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept {
+    return size >= sizeof kXOBPngSignature &&
+           std::memcmp(data, kXOBPngSignature, sizeof kXOBPngSignature) == 0;
 }

@@ -3,7 +3,10 @@
 
 #include <cstddef>
 
-#include "internal/XOBImageDecoder.h"
+#include "XOBImageDecoder.h"
+
+// True when `data` starts with the eight-byte PNG signature.
+bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 
 // Decodes the PNG file held in `data` into the RGBA8 buffer that
 // target.AllocatePixels gives, with libdeflate inflating the image data in one

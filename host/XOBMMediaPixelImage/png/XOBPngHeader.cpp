@@ -1,7 +1,7 @@
 #include "XOBPngHeader.h"
 
+#include "XOBByteOrder.h"
 #include "XOBPngAdam7.h"
-#include "XOBPngBigEndian.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ std::size_t XOBPngHeader::RowBytes(std::uint32_t pixels) const noexcept {
 }
 
 bool XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept {
-    header.mWidth = XOBReadPngUint32(body);
-    header.mHeight = XOBReadPngUint32(body + 4);
+    header.mWidth = XOBReadBigEndian32(body);
+    header.mHeight = XOBReadBigEndian32(body + 4);
     header.mBitDepth = body[8];
     const unsigned colorType = body[9];
     const bool compressionOk = body[10] == 0;

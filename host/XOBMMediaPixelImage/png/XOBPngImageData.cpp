@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "XOBPngBigEndian.h"
+#include "XOBByteOrder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ thread_local ThreadDecompressor tDecompressor;
 void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
     const unsigned char* chunk = chunks.mFirstImageChunk;
     for (std::size_t i = 0; i < chunks.mImageChunkCount; ++i) {
-        const std::uint32_t length = XOBReadPngUint32(chunk);
+        const std::uint32_t length = XOBReadBigEndian32(chunk);
         std::memcpy(out, chunk + 8, length);
         out += length;
         chunk += 12 + std::size_t{length};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XOBPngFormat.h"
 #include "XOBPngUnfilterSse2.h"
 
 namespace {
@@ -192,8 +193,19 @@ void Paeth(const Byte* __restrict filtered, const Byte* __restrict previous, Byt
     PaethPortable<S>(filtered, previous, row, size);
 }
 
-// Strides 1, 2, 3, 4, 6 and 8 (5 and 7 do not occur) by filter 1, 3 and 4.
+// Strides 1, 2, 3, 4, 6 and 8 (5 and 7 do not occur) by the filters that chain
+// along the row: Sub, Average and Paeth.
 constexpr int kStrideSlot[9] = {-1, 0, 1, 2, 3, -1, 4, -1, 5};
+int ChainedFilterSlot(unsigned filterType) {
+    switch (static_cast<XOBPngFilter>(filterType)) {
+        case XOBPngFilter::kSub:
+            return 0;
+        case XOBPngFilter::kAverage:
+            return 1;
+        default:
+            return 2;
+    }
+}
 constexpr RowFunction kChainedFilters[3][6] = {
     {Sub<1>, Sub<2>, Sub<3>, Sub<4>, Sub<6>, Sub<8>},
     {Average<1>, Average<2>, Average<3>, Average<4>, Average<6>, Average<8>},
@@ -205,18 +217,18 @@ constexpr RowFunction kChainedFilters[3][6] = {
 bool XOBUnfilterPngRow(unsigned filterType, const unsigned char* filtered,
                        const unsigned char* previous, unsigned char* row, std::size_t rowBytes,
                        int stride) noexcept {
-    switch (filterType) {
-        case 0:
+    switch (static_cast<XOBPngFilter>(filterType)) {
+        case XOBPngFilter::kNone:
             None(filtered, previous, row, rowBytes);
             return true;
-        case 2:
+        case XOBPngFilter::kUp:
             Up(filtered, previous, row, rowBytes);
             return true;
-        case 1:
-        case 3:
-        case 4:
-            kChainedFilters[filterType == 1 ? 0 : filterType - 2][kStrideSlot[stride]](
-                filtered, previous, row, rowBytes);
+        case XOBPngFilter::kSub:
+        case XOBPngFilter::kAverage:
+        case XOBPngFilter::kPaeth:
+            kChainedFilters[ChainedFilterSlot(filterType)][kStrideSlot[stride]](filtered, previous,
+                                                                                row, rowBytes);
             return true;
         default:
             return false;

@@ -1,5 +1,6 @@
 #include "XOBPngUnfilter.h"
 
+#include "XOBPngFormat.h"
 #include "XOBPngUnfilterSse2.h"
 
 namespace {
@@ -51,7 +52,7 @@ void PaethPair(const Byte* __restrict filtered0, const Byte* __restrict filtered
 
 #endif  // XOB_PNG_UNFILTER_SSE2
 
-constexpr unsigned kPaeth = 4;
+constexpr auto kPaeth = static_cast<unsigned>(XOBPngFilter::kPaeth);
 
 }  // namespace
 

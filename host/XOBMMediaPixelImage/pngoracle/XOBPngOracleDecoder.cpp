@@ -1,4 +1,4 @@
-#include "XOBPngDecoder.h"
+#include "XOBPngOracleDecoder.h"
 
 #include <png.h>
 
@@ -133,9 +133,14 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 
 }  // namespace
 
+bool XOBSniffPngLibpng(const unsigned char* data, std::size_t size) noexcept {
+    constexpr std::size_t kSignatureBytes = 8;
+    return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
+}
+
 XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
                                      const XOBImageLimits& limits, XOBDecodeTarget& target) {
-    if (!XOBSniffPng(data, size)) return XOBImageLoadError::kUnknownFormat;
+    if (!XOBSniffPngLibpng(data, size)) return XOBImageLoadError::kUnknownFormat;
     const XOBImageLoadError headerError = CheckHeaderSize(data, size, limits);
     if (headerError != XOBImageLoadError::kNone) return headerError;
 

@@ -1,10 +1,15 @@
-#ifndef XOB_PNG_DECODER_H
-#define XOB_PNG_DECODER_H
+#ifndef XOB_PNG_ORACLE_DECODER_H
+#define XOB_PNG_ORACLE_DECODER_H
 
 #include <cstddef>
 
 #include "XOBImageDecoder.h"
-#include "XOBPngSignature.h"
+
+// The PNG decoder on libpng: the test oracle that our own PNG decoder is
+// compared against, behind XOBPixelImage only when the build chooses it.
+
+// True when `data` starts with the PNG signature, as libpng tells it.
+bool XOBSniffPngLibpng(const unsigned char* data, std::size_t size) noexcept;
 
 // Decodes a whole PNG file with libpng into the target's buffer as RGBA8:
 // every colour type and bit depth, palettes and tRNS, 16-bit channels rounded
