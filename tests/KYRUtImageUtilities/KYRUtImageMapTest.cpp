@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KYRUtImagePtr.h"
 #include "KYRUtTree.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"

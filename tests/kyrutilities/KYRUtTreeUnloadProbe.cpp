@@ -1,6 +1,7 @@
 // A library that keeps a map for its whole life, as the image library keeps
 // its cache, and runs every kind of map operation once.
 
+#include "KYRUtImagePtr.h"
 #include "KYRUtTree.h"
 #include "XOBError.h"
 #include "XOBUnicodeString.h"
