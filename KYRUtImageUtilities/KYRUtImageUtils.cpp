@@ -4,6 +4,7 @@
 
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
+#include "KYRUtPathServices.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
@@ -58,7 +59,8 @@ void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
     // Cleared and checked, so a name that does not resolve never loads the
     // file an earlier call resolved.
     gStoredPathBuffer[0] = '\0';
-    if (XOBGetFilePathFromOfficialVariable(name, "XOBGraphicPath", gStoredPathBuffer) != S_OK ||
+    if (XOBGetFilePathFromOfficialVariable(name, KYRUtPathServices::kGraphicPathVariable,
+                                           gStoredPathBuffer) != S_OK ||
         gStoredPathBuffer[0] == '\0') {
         return;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "XOBForEachListEntry.h"
 #include "XOBResult.h"
 #include "internal/XOBPathJoin.h"
 
@@ -120,7 +121,7 @@ long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path) {
 const char* XOBFindPath(const char* fileName, const char* folderList) {
     if (!fileName || !*fileName || !folderList) return nullptr;
     thread_local char found[XOB_MAX_PATH];
-    const bool hit = xob_path::ForEachListEntry(folderList, [&](std::string_view folder) {
+    const bool hit = XOBForEachListEntry(folderList, [&](std::string_view folder) {
         return xob_path::JoinIntoBuffer(found, sizeof found, folder, fileName) &&
                xob_path::Probe(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
     });
@@ -150,7 +151,7 @@ long XOBGetFilePathFromOfficialVariable(const char* relativePath, const char* va
     if (!relativePath || !variableName) return XOB_E_INVALIDARG;
     const char* folders = std::getenv(variableName);
     if (!folders) return XOB_E_NOTFOUND;
-    const bool hit = xob_path::ForEachListEntry(folders, [&](std::string_view folder) {
+    const bool hit = XOBForEachListEntry(folders, [&](std::string_view folder) {
         return xob_path::JoinIntoBuffer(out, XOB_MAX_PATH, folder, relativePath) &&
                xob_path::Probe(out, XOBFileProbeKind::kVariablePath) != xob_path::Found::kNothing;
     });
