@@ -166,7 +166,7 @@ TEST(XOBPixelImage, PhysicalSizeComesFromStoredResolution) {
         file.pixels.assign(96 * 3 * 48, 0);
         file.pixelsPerMetreX = perMetreX;
         file.pixelsPerMetreY = perMetreY;
-        return bmp_test::Write(file);
+        return bmp_test::WriteBmp(file);
     };
     struct Case {
         const char* name;
@@ -214,7 +214,8 @@ public:
 
 // A PNG whose header claims any size, with a token of image data.
 Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes out;
+    kyrut_test::PutPngSignature(out);
     Bytes header;
     kyrut_test::PutBigEndian32(header, width);
     kyrut_test::PutBigEndian32(header, height);
@@ -226,7 +227,7 @@ Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
 }
 
 Bytes BmpClaiming(std::int32_t width, std::int32_t height) {
-    return bmp_test::Write(bmp_test::Header(40, width, height, 32));
+    return bmp_test::WriteBmp(bmp_test::Header(40, width, height, 32));
 }
 
 TEST(XOBPixelImage, ImagesOverTheLimitsAreRefusedBeforeAllocating) {

@@ -40,7 +40,7 @@ std::vector<std::uint32_t> Pixels(const XOBPixelImage& image) {
 TEST(BmpDecoder, EveryVariantGivesItsPixels) {
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
         SCOPED_TRACE(item.name);
-        XOBPixelImage* image = Decode(bmp_test::Write(item.file));
+        XOBPixelImage* image = Decode(bmp_test::WriteBmp(item.file));
         ASSERT_NE(image, nullptr) << XOBPixelImage::DescribeLoadError(
             XOBPixelImage::GetLastLoadError());
         int width = 0;
@@ -108,7 +108,7 @@ TEST(BmpDecoder, WideRowsMatchThePixelModel) {
                         noise = noise * 1664525u + 1013904223u;
                         file.pixels.push_back(static_cast<unsigned char>(noise >> 24));
                     }
-                    std::vector<unsigned char> whole = bmp_test::Write(file);
+                    std::vector<unsigned char> whole = bmp_test::WriteBmp(file);
                     if (unpaddedEnd) whole.resize(whole.size() - (stride - width * bytes));
 
                     const std::vector<std::uint32_t> masks =
@@ -220,7 +220,7 @@ std::vector<BrokenCase> BrokenCases() {
 TEST(BmpDecoder, BrokenFilesAreRefusedAsCorrupt) {
     for (const BrokenCase& item : BrokenCases()) {
         SCOPED_TRACE(item.name);
-        XOBPixelImage* image = Decode(bmp_test::Write(item.file));
+        XOBPixelImage* image = Decode(bmp_test::WriteBmp(item.file));
         EXPECT_EQ(image, nullptr);
         EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kCorrupt)
             << XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
@@ -232,7 +232,7 @@ TEST(BmpDecoder, BrokenFilesAreRefusedAsCorrupt) {
 TEST(BmpDecoder, EveryTruncationIsHandled) {
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
         SCOPED_TRACE(item.name);
-        const std::vector<unsigned char> whole = bmp_test::Write(item.file);
+        const std::vector<unsigned char> whole = bmp_test::WriteBmp(item.file);
         for (std::size_t length = 0; length < whole.size(); ++length) {
             XOBPixelImage* image = Decode({whole.begin(), whole.begin() + length});
             if (image) image->Release();

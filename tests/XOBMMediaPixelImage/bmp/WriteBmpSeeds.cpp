@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
-        const std::vector<unsigned char> bytes = bmp_test::Write(item.file);
+        const std::vector<unsigned char> bytes = bmp_test::WriteBmp(item.file);
         const std::string path = std::string(argv[1]) + "/" + item.name + ".bmp";
         std::ofstream out(path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),

@@ -78,7 +78,8 @@ Bytes RgbaPng(std::uint32_t width, std::uint32_t height, int bitDepth, const Byt
     packed.resize(packedSize);
     if (breakChecksum) packed.back() ^= 1;
 
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes out;
+    kyrut_test::PutPngSignature(out);
     Bytes header;
     kyrut_test::PutBigEndian32(header, width);
     kyrut_test::PutBigEndian32(header, height);

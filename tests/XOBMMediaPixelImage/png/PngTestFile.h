@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "KYRUtPngWriter.h"
+#include "XOBByteOrder.h"
+
 // PNG files put together chunk by chunk, so that a test can break exactly the
 // part it is about. zlib does the compressing and the CRCs, independently of
 // the decoder under test.
@@ -15,27 +18,17 @@ namespace png_test {
 
 using Bytes = std::vector<unsigned char>;
 
-inline void PutUint32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<unsigned char>(value >> shift));
-}
+inline void PutUint32(Bytes& out, std::uint32_t value) { kyrut_test::PutBigEndian32(out, value); }
 
 inline void PutUint16(Bytes& out, std::uint32_t value) {
     out.push_back(static_cast<unsigned char>(value >> 8));
     out.push_back(static_cast<unsigned char>(value));
 }
 
-inline std::uint32_t Crc(const unsigned char* bytes, std::size_t size) {
-    return static_cast<std::uint32_t>(crc32(0, bytes, static_cast<uInt>(size)));
-}
-
 // One chunk: length, type, data and a correct CRC.
 inline Bytes Chunk(const std::string& type, const Bytes& data) {
     Bytes out;
-    PutUint32(out, static_cast<std::uint32_t>(data.size()));
-    out.insert(out.end(), type.begin(), type.end());
-    out.insert(out.end(), data.begin(), data.end());
-    PutUint32(out, Crc(out.data() + 4, out.size() - 4));
+    kyrut_test::PutPngChunk(out, type.c_str(), data);
     return out;
 }
 
@@ -76,7 +69,8 @@ inline Bytes Unfiltered(const Bytes& rows, std::size_t rowBytes) {
 
 // The signature followed by the given chunks, in order.
 inline Bytes File(const std::vector<Bytes>& chunks) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    Bytes out;
+    kyrut_test::PutPngSignature(out);
     for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
     return out;
 }
@@ -96,9 +90,7 @@ inline Bytes SimpleFile(std::uint32_t width, std::uint32_t height, int bitDepth,
 inline std::size_t FindChunk(const Bytes& file, const std::string& type) {
     for (std::size_t offset = 8; offset + 12 <= file.size();) {
         if (std::memcmp(file.data() + offset + 4, type.data(), 4) == 0) return offset;
-        const std::uint32_t length = std::uint32_t{file[offset]} << 24 |
-                                     std::uint32_t{file[offset + 1]} << 16 |
-                                     std::uint32_t{file[offset + 2]} << 8 | file[offset + 3];
+        const std::uint32_t length = XOBReadBigEndian32(file.data() + offset);
         offset += 12 + std::size_t{length};
     }
     return 0;
