@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "KYRUtCorpus.h"
 #include "PixelTestFiles.h"
 
 // The decoder fuzz target, built here without libFuzzer.
@@ -22,8 +23,11 @@ TEST(DecoderFuzzSeeds, EverySeedRunsCleanly) {
     int argc = 0;
     char** argv = nullptr;
     LLVMFuzzerInitialize(&argc, &argv);
-    const fs::path folders[] = {KYRUT_FUZZ_SEED_DIR,
-                                fs::path(pixel_test::SharedDir()) / "corpus/pngsuite/png"};
+    const fs::path suite = KYRUtCorpusDir() / "pngsuite" / "png";
+    std::error_code error;
+    const bool haveSuite = fs::is_directory(suite, error);
+    std::vector<fs::path> folders = {KYRUT_FUZZ_SEED_DIR};
+    if (haveSuite) folders.push_back(suite);
     for (const fs::path& folder : folders) {
         std::size_t seeds = 0;
         for (const auto& entry : fs::directory_iterator(folder)) {
@@ -38,6 +42,7 @@ TEST(DecoderFuzzSeeds, EverySeedRunsCleanly) {
         }
         EXPECT_GT(seeds, 10u) << folder;
     }
+    KYRUT_SKIP_WITHOUT_CORPUS(suite);
 }
 
 }  // namespace

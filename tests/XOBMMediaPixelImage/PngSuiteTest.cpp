@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 // values scaled.
 TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
     const fs::path suite = png_test::SuiteDir();
+    KYRUT_SKIP_WITHOUT_CORPUS(suite);
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(suite / "png")) {
         if (entry.path().extension() == ".png") files.push_back(entry.path());

@@ -57,6 +57,7 @@ void ExpectAgreementOn(const std::vector<fs::path>& files) {
 }
 
 TEST(PngDeflateDifferential, AgreesWithLibpngOnThePngSuite) {
+    KYRUT_SKIP_WITHOUT_CORPUS(png_test::SuiteDir());
     const std::vector<fs::path> files = png_test::PngFilesUnder(png_test::SuiteDir() / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << png_test::SuiteDir();
     ExpectAgreementOn(files);

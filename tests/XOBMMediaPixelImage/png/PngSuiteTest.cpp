@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 // holds 16-bit values, which must come out rounded to the nearest 8-bit level.
 // Two fills of the pixel buffer show that every byte is written.
 TEST(PngDeflateSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
+    KYRUT_SKIP_WITHOUT_CORPUS(png_test::SuiteDir());
     const std::vector<fs::path> files = png_test::PngFilesUnder(png_test::SuiteDir() / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << png_test::SuiteDir();
     int decoded = 0;
