@@ -42,6 +42,13 @@ using XOBDecodeFunction = XOBImageLoadError (*)(const unsigned char* data, std::
                                                 const XOBImageLimits& limits,
                                                 XOBDecodeTarget& target);
 
+// Records the detail of a failing load for this thread, in a user's words,
+// printf-style ("CRC mismatch in %s"), cut to what a fixed per-thread buffer
+// holds, and gives `error` back, so that a decoder ends with
+// `return XOBFailLoad(XOBImageLoadError::kCorrupt, "...", ...);`.
+XOBImageLoadError XOBFailLoad(XOBImageLoadError error, const char* detailFormat, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
+
 // kNone when a width x height RGBA8 image fits the limits, kCorrupt for a side
 // below 1, kOverLimits otherwise (also when a row's bytes would not fit an
 // int). Formed in 64 bits, so no header value can overflow it.

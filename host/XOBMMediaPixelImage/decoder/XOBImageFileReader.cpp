@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
+
+#include "XOBImageDecoder.h"
 
 namespace {
 
@@ -24,18 +27,34 @@ private:
     int mDescriptor;
 };
 
+// Why a file could not be read, in a user's words.
+XOBImageLoadError FailUnreadable(const char* what, int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return XOBFailLoad(XOBImageLoadError::kUnreadable, "permission denied");
+        case EISDIR:
+            return XOBFailLoad(XOBImageLoadError::kUnreadable, "a folder, not a file");
+        default:
+            return XOBFailLoad(XOBImageLoadError::kUnreadable, "%s: %s", what,
+                               strerrordesc_np(error));
+    }
+}
+
 }  // namespace
 
 XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes,
                                    std::unique_ptr<unsigned char[]>& bytes, std::size_t& size) {
     const FileDescriptor file(open(path, O_RDONLY | O_CLOEXEC));
     if (file.Get() < 0) {
-        return errno == ENOENT || errno == ENOTDIR ? XOBImageLoadError::kNotFound
-                                                   : XOBImageLoadError::kUnreadable;
+        if (errno == ENOENT || errno == ENOTDIR) return XOBImageLoadError::kNotFound;
+        return FailUnreadable("cannot open", errno);
     }
     struct stat status {};
-    if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-        return XOBImageLoadError::kUnreadable;
+    if (fstat(file.Get(), &status) != 0) return FailUnreadable("cannot examine", errno);
+    if (S_ISDIR(status.st_mode)) return FailUnreadable("cannot read", EISDIR);
+    if (!S_ISREG(status.st_mode)) {
+        return XOBFailLoad(XOBImageLoadError::kUnreadable, "not a regular file");
     }
     const auto length = static_cast<std::size_t>(status.st_size);
     if (length > maxBytes) return XOBImageLoadError::kOverLimits;
@@ -47,7 +66,7 @@ XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes,
         if (count == 0) break;
         if (count < 0) {
             if (errno == EINTR) continue;
-            return XOBImageLoadError::kUnreadable;
+            return FailUnreadable("read error", errno);
         }
         done += static_cast<std::size_t>(count);
     }

@@ -31,6 +31,10 @@ struct Chunk {
             static_cast<std::uint32_t>(libdeflate_crc32(0, mStart + 4, std::size_t{mLength} + 4));
         return crc == XOBReadBigEndian32(mData + mLength);
     }
+    XOBImageLoadError FailCrc() const {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "CRC mismatch in %.4s",
+                           reinterpret_cast<const char*>(mStart + 4));
+    }
 };
 
 class ChunkWalk {
@@ -89,8 +93,8 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     if (chunk.mType != XOBPngChunk::kImageData && chunk.mLength > mLimits.mMaxAncillaryBytes) {
         return XOBImageLoadError::kOverLimits;
     }
-    if (!chunk.HasValidCrc() || chunk.mType == XOBPngChunk::kHeader)
-        return XOBImageLoadError::kCorrupt;
+    if (!chunk.HasValidCrc()) return chunk.FailCrc();
+    if (chunk.mType == XOBPngChunk::kHeader) return XOBImageLoadError::kCorrupt;
     if (chunk.mType == XOBPngChunk::kEnd) {
         mHaveEnd = true;
         return mChunks.mImageChunkCount > 0 ? XOBImageLoadError::kNone
@@ -124,10 +128,9 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
 }
 
 XOBImageLoadError ChunkWalk::OnHeader(const Chunk& chunk) {
-    if (chunk.mLength != 13 || !chunk.HasValidCrc() ||
-        !XOBParsePngHeader(chunk.mData, mChunks.mHeader)) {
-        return XOBImageLoadError::kCorrupt;
-    }
+    if (chunk.mLength != 13) return XOBImageLoadError::kCorrupt;
+    if (!chunk.HasValidCrc()) return chunk.FailCrc();
+    if (!XOBParsePngHeader(chunk.mData, mChunks.mHeader)) return XOBImageLoadError::kCorrupt;
     const XOBImageLoadError sizeError =
         XOBCheckImageSize(mChunks.mHeader.mWidth, mChunks.mHeader.mHeight, mLimits);
     if (sizeError != XOBImageLoadError::kNone) return sizeError;
