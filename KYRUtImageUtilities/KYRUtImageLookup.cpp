@@ -66,7 +66,7 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
 
     XOBFileInfo info;
     for (int f = 1; f <= folderCount; ++f) {
-        const XOBUnicodeString folder(folders[f]);
+        const XOBUnicodeString& folder = folders[f];
         // Cleared and checked: a folder that does not resolve is skipped
         // rather than tried at a location an earlier folder resolved to.
         gResolvedFolderBuffer[0] = '\0';

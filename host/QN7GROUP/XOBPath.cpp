@@ -19,8 +19,9 @@ void* gObserverContext = nullptr;
 // The folder without its trailing separators and the path without its
 // leading ones: the join puts exactly one "/" between them.
 void Trim(std::string_view& folder, std::string_view& path) {
-    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1)
+    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1) {
         folder.remove_suffix(1);
+    }
     while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
 }
 

@@ -11,17 +11,18 @@
 // project, whose path the build passes in as KYRUT_DEFAULT_CORPUS_DIR.
 inline std::filesystem::path KYRUtCorpusDir() {
     const char* dir = std::getenv("KYRUT_CORPUS_DIR");
-    return dir && *dir ? std::filesystem::path(dir) : std::filesystem::path(KYRUT_DEFAULT_CORPUS_DIR);
+    return dir && *dir ? std::filesystem::path(dir)
+                       : std::filesystem::path(KYRUT_DEFAULT_CORPUS_DIR);
 }
 
 // Skips the current test, saying why, when `folder` of the corpus is missing.
-#define KYRUT_SKIP_WITHOUT_CORPUS(folder)                                                    \
-    do {                                                                                     \
-        std::error_code kyrutCorpusError;                                                    \
-        if (!std::filesystem::is_directory(folder, kyrutCorpusError)) {                      \
-            GTEST_SKIP() << "conformance corpus not found at " << (folder)                   \
-                         << "; set KYRUT_CORPUS_DIR to the folder that holds pngsuite/";     \
-        }                                                                                    \
+#define KYRUT_SKIP_WITHOUT_CORPUS(folder)                                                \
+    do {                                                                                 \
+        std::error_code kyrutCorpusError;                                                \
+        if (!std::filesystem::is_directory(folder, kyrutCorpusError)) {                  \
+            GTEST_SKIP() << "conformance corpus not found at " << (folder)               \
+                         << "; set KYRUT_CORPUS_DIR to the folder that holds pngsuite/"; \
+        }                                                                                \
     } while (false)
 
 #endif

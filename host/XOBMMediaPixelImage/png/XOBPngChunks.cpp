@@ -193,8 +193,9 @@ void ChunkWalk::OnTransparency(const Chunk& chunk) {
                 chunk.mLength > static_cast<std::uint32_t>(mChunks.mPaletteSize)) {
                 return;
             }
-            for (std::uint32_t i = 0; i < chunk.mLength; ++i)
+            for (std::uint32_t i = 0; i < chunk.mLength; ++i) {
                 mChunks.mPalette[i][3] = chunk.mData[i];
+            }
             break;
         case XOBPngColorType::kGrayAlpha:
         case XOBPngColorType::kRgba:
