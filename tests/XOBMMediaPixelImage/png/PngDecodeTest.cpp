@@ -10,6 +10,7 @@
 #include "PngTestFile.h"
 #include "PngTestTarget.h"
 #include "PngUnusualFiles.h"
+#include "XOBLoadErrorDetail.h"
 #include "XOBPngDeflateDecoder.h"
 
 namespace {
@@ -260,6 +261,19 @@ TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) 
         if (unusual.mError != XOBImageLoadError::kNone) continue;
         EXPECT_EQ(target.mPixels, unusual.mRgba) << unusual.mName;
         EXPECT_TRUE(target.mResolutions.empty()) << unusual.mName;
+    }
+}
+
+// A damaged chunk is named in the load's detail, before and after the header.
+TEST(PngDeflateDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
+    const Bytes good = png_test::SimpleFile(2, 1, 8, 0, Pattern(2), {});
+    for (const char* type : {"IHDR", "IDAT"}) {
+        Bytes file = good;
+        file[png_test::FindChunk(file, type) + 8] ^= 0x01;  // the chunk's first data byte
+        PngTestTarget target;
+        XOBClearLoadErrorDetail();
+        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt) << type;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), std::string("CRC mismatch in ") + type);
     }
 }
 
