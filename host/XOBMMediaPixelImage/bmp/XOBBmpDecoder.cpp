@@ -168,8 +168,9 @@ Error ReadLayout(const unsigned char* data, std::size_t size, const XOBImageLimi
         declaredColours = Read32(info + XOBBmpField::kColoursUsed);
         // OS/2 2.x numbers Huffman 1D and RLE24 where Windows has BITFIELDS and
         // JPEG; neither is read.
-        if (headerSize == kXOBBmpOs2v2HeaderSize && layout.mCompression > kXOBBmpRle4)
+        if (headerSize == kXOBBmpOs2v2HeaderSize && layout.mCompression > kXOBBmpRle4) {
             return Error::kCorrupt;
+        }
     }
     if (layout.mHeight < 0) {
         layout.mTopDown = true;
