@@ -1,6 +1,7 @@
 #ifndef KYRUT_IMAGE_CACHE_H
 #define KYRUT_IMAGE_CACHE_H
 
+#include "KYRUtImagePtr.h"
 #include "KYRUtTree.h"
 #include "XOBUnicodeString.h"
 

@@ -5,7 +5,9 @@
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
 #include "KYRUtImageUtils.h"
+#include "KYRUtPathServices.h"
 #include "XOBEnvironment.h"
+#include "XOBForEachListEntry.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
@@ -31,18 +33,13 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
     const std::size_t entries = std::count(value, value + valueLength, ';') + 1;
     std::string searchList;
     searchList.reserve(valueLength + entries * (folderLength + 2));
-    for (const char* entry = value; *entry;) {
-        const char* end = std::strchr(entry, ';');
-        const std::size_t length = end ? static_cast<std::size_t>(end - entry) : std::strlen(entry);
-        if (length > 0) {
-            searchList.append(entry, length);
-            searchList += '\\';
-            searchList.append(folder, folderLength);
-            searchList += ';';
-        }
-        if (!end) break;
-        entry = end + 1;
-    }
+    XOBForEachListEntry(value, [&](std::string_view entry) {
+        searchList.append(entry);
+        searchList += '\\';
+        searchList.append(folder, folderLength);
+        searchList += ';';
+        return false;
+    });
 
     const char* found = XOBFindPath(fileName, searchList.c_str());
     if (!found || !*found || std::strlen(found) >= XOB_MAX_PATH) return -1;
@@ -63,12 +60,14 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
 
     char pathBuffer[XOB_MAX_PATH] = {};
     XOBUnicodeString resolvedPath;
-    if (FindInPathVariable(folder, fileName, "XOBGraphicPath", pathBuffer) == 0) {
+    if (FindInPathVariable(folder, fileName, KYRUtPathServices::kGraphicPathVariable, pathBuffer) ==
+        0) {
         resolvedPath = pathBuffer;
     } else {
         // Not found in the search: fall back to where the folder itself lies.
         // A folder that lies nowhere gives no image, never a path at the root.
-        if (XOBGetFilePathFromOfficialVariable(folder, "XOBGraphicPath", pathBuffer) != S_OK ||
+        if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
+                                               pathBuffer) != S_OK ||
             !*pathBuffer) {
             return nullptr;
         }

@@ -66,12 +66,12 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
 
     XOBFileInfo info;
     for (int f = 1; f <= folderCount; ++f) {
-        const XOBUnicodeString folder(folders[f]);
+        const XOBUnicodeString& folder = folders[f];
         // Cleared and checked: a folder that does not resolve is skipped
         // rather than tried at a location an earlier folder resolved to.
         gResolvedFolderBuffer[0] = '\0';
-        if (XOBGetFilePathFromOfficialVariable(folder, "XOBGraphicPath", gResolvedFolderBuffer) !=
-                S_OK ||
+        if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
+                                               gResolvedFolderBuffer) != S_OK ||
             XOBMakePath(gResolvedFolderBuffer, name, gFolderCandidateBuffer) != S_OK) {
             continue;
         }

@@ -4,14 +4,18 @@
 
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
+#include "KYRUtPathServices.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
 namespace {
 
 // The statics below are built in this order when the library loads and
-// destroyed in reverse when it unloads, so the cache outlives them all.
-KYRUtImageCache gImageCache;
+// destroyed in reverse when it unloads, so the cache outlives them all. The
+// cache must be a static: unloading the library destroys it, which releases
+// its images. Only running out of memory while the library loads could make
+// building it throw.
+KYRUtImageCache gImageCache;  // NOLINT(cert-err58-cpp): see above
 
 char gJoinBuffer[XOB_MAX_PATH];        // folder joins while the statics are built
 char gStoredPathBuffer[XOB_MAX_PATH];  // StoreImage by name: the resolved file
@@ -23,12 +27,17 @@ XOBUnicodeString JoinIconsFolder(const char* size) {
 
 }  // namespace
 
+// The public header promises these folder and extension names as static
+// members, so they are built when the library loads; only running out of
+// memory there could throw.
+// NOLINTBEGIN(cert-err58-cpp): see above
 const XOBUnicodeString KYRUtImageUtils::mIconsFolder("icons");
 const XOBUnicodeString KYRUtImageUtils::mLargeIconsFolder(JoinIconsFolder("large"));
 const XOBUnicodeString KYRUtImageUtils::mNormalIconsFolder(JoinIconsFolder("normal"));
 const XOBUnicodeString KYRUtImageUtils::mSmallIconsFolder(JoinIconsFolder("small"));
 const XOBUnicodeString KYRUtImageUtils::mPngExt(".png");
 const XOBUnicodeString KYRUtImageUtils::mBmpExt(".bmp");
+// NOLINTEND(cert-err58-cpp)
 std::uint32_t KYRUtImageUtils::mImageCounter = 0;
 
 KYRUtImageCache& TheImageCache() { return gImageCache; }
@@ -58,7 +67,8 @@ void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
     // Cleared and checked, so a name that does not resolve never loads the
     // file an earlier call resolved.
     gStoredPathBuffer[0] = '\0';
-    if (XOBGetFilePathFromOfficialVariable(name, "XOBGraphicPath", gStoredPathBuffer) != S_OK ||
+    if (XOBGetFilePathFromOfficialVariable(name, KYRUtPathServices::kGraphicPathVariable,
+                                           gStoredPathBuffer) != S_OK ||
         gStoredPathBuffer[0] == '\0') {
         return;
     }

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "XOBByteOrder.h"
+
 namespace kyrut_bench {
 
 namespace {
@@ -117,8 +119,7 @@ std::vector<unsigned char> ZlibStreamOf(const CorpusFile& png) {
     const std::vector<unsigned char>& bytes = png.bytes;
     std::vector<unsigned char> stream;
     for (std::size_t at = 8; at + 12 <= bytes.size();) {
-        const std::size_t length = std::size_t(bytes[at]) << 24 | std::size_t(bytes[at + 1]) << 16 |
-                                   std::size_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        const std::size_t length = XOBReadBigEndian32(bytes.data() + at);
         if (length > bytes.size() - at - 12) break;
         if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
             stream.insert(stream.end(), &bytes[at + 8], &bytes[at + 8] + length);

@@ -5,31 +5,30 @@
 #include <stdexcept>
 #include <vector>
 
+#include "KYRUtBmpWriter.h"
+
 namespace kyrut_bench {
 
 namespace {
 
-constexpr std::uint32_t kFileHeaderBytes = 14;
-constexpr std::uint32_t kInfoHeaderBytes = 40;
-constexpr std::uint32_t kV4HeaderBytes = 108;
-constexpr std::uint32_t kBitFields = 3;
-
-void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
+// 96 dots per inch, in pixels per metre.
+constexpr std::int32_t kPixelsPerMetre = 3780;
+constexpr std::uint32_t kSrgbColourSpace = 0x73524742;  // "sRGB"
 
 // The index of a colour in the 3-3-2 palette: 8 reds, 8 greens, 4 blues.
 unsigned char PaletteIndex(const unsigned char* rgba) {
     return static_cast<unsigned char>((rgba[0] & 0xE0) | ((rgba[1] & 0xE0) >> 3) | (rgba[2] >> 6));
 }
 
-void PutPalette(std::vector<unsigned char>& out) {
-    for (unsigned index = 0; index < 256; ++index) {
-        out.push_back(static_cast<unsigned char>((index & 3) * 255 / 3));
-        out.push_back(static_cast<unsigned char>(((index >> 2) & 7) * 255 / 7));
-        out.push_back(static_cast<unsigned char>((index >> 5) * 255 / 7));
-        out.push_back(0);
+std::vector<std::uint32_t> Palette() {
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t index = 0; index < 256; ++index) {
+        const std::uint32_t red = (index >> 5) * 255 / 7;
+        const std::uint32_t green = ((index >> 2) & 7) * 255 / 7;
+        const std::uint32_t blue = (index & 3) * 255 / 3;
+        palette.push_back(red << 16 | green << 8 | blue);
     }
+    return palette;
 }
 
 void PutPixel(std::vector<unsigned char>& out, const unsigned char* rgba, int bitsPerPixel) {
@@ -48,43 +47,34 @@ void WriteBmp(const std::string& path, const RgbaImage& image, int bitsPerPixel)
         throw std::invalid_argument("no BMP writer for that bit count");
     }
     const RgbaImage& source = bitsPerPixel == 32 ? image : OverWhite(image);
-    const std::uint32_t headerBytes = bitsPerPixel == 32 ? kV4HeaderBytes : kInfoHeaderBytes;
-    const std::uint32_t paletteBytes = bitsPerPixel == 8 ? 256 * 4 : 0;
-    const std::uint32_t rowBytes = (std::uint32_t(image.width) * bitsPerPixel / 8 + 3) & ~3u;
-    const std::uint32_t pixelOffset = kFileHeaderBytes + headerBytes + paletteBytes;
-    const std::uint32_t pixelBytes = rowBytes * std::uint32_t(image.height);
+    const std::size_t rowBytes =
+        (std::size_t(image.width) * bitsPerPixel / 8 + 3) & ~std::size_t(3);
 
-    std::vector<unsigned char> out = {'B', 'M'};
-    Put(out, pixelOffset + pixelBytes, 4);
-    Put(out, 0, 4);
-    Put(out, pixelOffset, 4);
-    Put(out, headerBytes, 4);
-    Put(out, std::uint32_t(image.width), 4);
-    Put(out, std::uint32_t(image.height), 4);  // positive: rows bottom-up
-    Put(out, 1, 2);
-    Put(out, std::uint32_t(bitsPerPixel), 2);
-    Put(out, bitsPerPixel == 32 ? kBitFields : 0, 4);
-    Put(out, pixelBytes, 4);
-    Put(out, 3780, 4);  // 96 dots per inch, in pixels per metre
-    Put(out, 3780, 4);
-    Put(out, bitsPerPixel == 8 ? 256 : 0, 4);
-    Put(out, 0, 4);
+    kyrut_test::BmpFile file;
+    file.headerSize = bitsPerPixel == 32 ? kXOBBmpV4HeaderSize : kXOBBmpInfoHeaderSize;
+    file.width = image.width;
+    file.height = image.height;  // positive: rows bottom-up
+    file.bitCount = std::uint32_t(bitsPerPixel);
+    file.pixelsPerMetreX = kPixelsPerMetre;
+    file.pixelsPerMetreY = kPixelsPerMetre;
     if (bitsPerPixel == 32) {
-        for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) {
-            Put(out, mask, 4);
-        }
-        Put(out, 0x73524742, 4);              // colour space "sRGB"
-        out.resize(out.size() + 36 + 12, 0);  // end points and gamma, unused for sRGB
+        file.compression = kXOBBmpBitfields;
+        file.headerMasks = {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u};
+        file.colourSpace = kSrgbColourSpace;  // end points and gamma stay 0, unused for sRGB
     }
-    if (bitsPerPixel == 8) PutPalette(out);
+    if (bitsPerPixel == 8) {
+        file.palette = Palette();
+        file.coloursUsed = 256;
+    }
     for (int y = source.height - 1; y >= 0; --y) {
-        for (int x = 0; x < source.width; ++x) PutPixel(out, source.At(x, y), bitsPerPixel);
-        out.resize(pixelOffset + rowBytes * std::uint32_t(source.height - y), 0);
+        for (int x = 0; x < source.width; ++x) PutPixel(file.pixels, source.At(x, y), bitsPerPixel);
+        file.pixels.resize(rowBytes * std::size_t(source.height - y), 0);
     }
+    const std::vector<unsigned char> out = kyrut_test::WriteBmp(file);
 
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    if (!file) throw std::runtime_error("cannot write " + path);
+    std::ofstream stream(path, std::ios::binary);
+    stream.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    if (!stream) throw std::runtime_error("cannot write " + path);
 }
 
 }  // namespace kyrut_bench

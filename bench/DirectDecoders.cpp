@@ -2,7 +2,7 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBImageDecoder.h"
-#include "XOBPngDecoder.h"
+#include "XOBPngOracleDecoder.h"
 #ifdef KYRUT_BENCH_PNG_DEFLATE
 #include "XOBPngDeflateDecoder.h"
 #endif

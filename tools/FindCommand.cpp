@@ -158,8 +158,9 @@ int RunFind(const CommandLine& line) {
         PrintError(NotFoundMessage(name, folders, extensions, probes));
         return kExitNotFound;
     }
-    if (!line.Has("--json"))
+    if (!line.Has("--json")) {
         PrintResult(line.Has("--absolute") ? absolute.value_or("") : *relative);
+    }
     return kExitFound;
 }
 

@@ -8,9 +8,7 @@ namespace kyrut_image {
 namespace {
 
 // Why the last load on this thread failed, in a user's words.
-std::string LastLoadReason() {
-    return XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
-}
+std::string LastLoadReason() { return XOBPixelImage::GetLastLoadErrorDetail(); }
 
 }  // namespace
 

@@ -63,7 +63,8 @@ int CreateTemporaryBeside(const std::string& target, std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string suffix(6, 'x');
         for (char& c : suffix) c = kLetters[random() % (sizeof kLetters - 1)];
-        temporary = folder + "." + base + "." + suffix + ".tmp";
+        temporary = folder;
+        temporary.append(".").append(base).append(".").append(suffix).append(".tmp");
         // 0666: the umask decides, as for any file the user creates.
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;

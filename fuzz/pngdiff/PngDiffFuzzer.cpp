@@ -6,8 +6,8 @@
 
 #include "PngKnownDifferences.h"
 #include "PngTestTarget.h"
-#include "XOBPngDecoder.h"
 #include "XOBPngDeflateDecoder.h"
+#include "XOBPngOracleDecoder.h"
 
 // Feeds each input to both PNG decoders: they must both refuse it, or both
 // accept it with the same size, pixels and resolution, except for the known

@@ -1,22 +1,13 @@
 #include "PngKnownDifferences.h"
 
-#include <zlib.h>
-
 #include <cstring>
+
+#include "KYRUtPngWriter.h"
+#include "XOBByteOrder.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-std::uint32_t ReadUint32(const std::uint8_t* bytes) {
-    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-           std::uint32_t{bytes[2]} << 8 | bytes[3];
-}
-
-void PutUint32(Bytes& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
 
 // Where the first run of IDAT chunks lies, and its data joined.
 struct ImageData {
@@ -27,7 +18,7 @@ struct ImageData {
 
 bool FindImageData(const std::uint8_t* data, std::size_t size, ImageData& image) {
     for (std::size_t offset = 8; size >= offset + 12;) {
-        const std::uint32_t length = ReadUint32(data + offset);
+        const std::uint32_t length = XOBReadBigEndian32(data + offset);
         if (length > size - offset - 12) break;
         if (std::memcmp(data + offset + 4, "IDAT", 4) == 0) {
             if (image.mStream.empty() && image.mEnd == 0) image.mBegin = offset;
@@ -46,12 +37,7 @@ bool FindImageData(const std::uint8_t* data, std::size_t size, ImageData& image)
 Bytes WithImageData(const std::uint8_t* data, std::size_t size, const ImageData& image,
                     const Bytes& stream) {
     Bytes out(data, data + image.mBegin);
-    PutUint32(out, static_cast<std::uint32_t>(stream.size()));
-    const std::size_t typeAt = out.size();
-    out.insert(out.end(), {'I', 'D', 'A', 'T'});
-    out.insert(out.end(), stream.begin(), stream.end());
-    PutUint32(out, static_cast<std::uint32_t>(
-                       crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt))));
+    kyrut_test::PutPngChunk(out, "IDAT", stream);
     out.insert(out.end(), data + image.mEnd, data + size);
     return out;
 }
@@ -60,8 +46,8 @@ Bytes WithImageData(const std::uint8_t* data, std::size_t size, const ImageData&
 std::size_t FilteredSize(const std::uint8_t* data, std::size_t size) {
     if (size < 33 || std::memcmp(data + 12, "IHDR", 4) != 0) return 0;
     static const int kChannels[7] = {1, 0, 3, 1, 2, 0, 4};
-    const std::uint64_t width = ReadUint32(data + 16);
-    const std::uint64_t height = ReadUint32(data + 20);
+    const std::uint64_t width = XOBReadBigEndian32(data + 16);
+    const std::uint64_t height = XOBReadBigEndian32(data + 20);
     const int depth = data[24];
     const int channels = data[25] <= 6 ? kChannels[data[25]] : 0;
     const auto rowBytes = [&](std::uint64_t pixels) { return (pixels * channels * depth + 7) / 8; };

@@ -150,12 +150,16 @@ void KYRUtAvlTree::RebalanceUpFrom(Node* node) noexcept {
         Node* parent = node->mParent;
         const int heightBefore = node->mHeight;
         const int balance = HeightOf(node->mLeft) - HeightOf(node->mRight);
+        // A balance beyond one means the taller side is at least two high, so
+        // the child taken below exists.
         if (balance > 1) {
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): see above
             if (HeightOf(node->mLeft->mLeft) < HeightOf(node->mLeft->mRight)) {
                 RotateLeft(node->mLeft);
             }
             node = RotateRight(node);
         } else if (balance < -1) {
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): see above
             if (HeightOf(node->mRight->mRight) < HeightOf(node->mRight->mLeft)) {
                 RotateRight(node->mRight);
             }

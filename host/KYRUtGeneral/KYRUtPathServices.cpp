@@ -1,17 +1,13 @@
 #include "KYRUtPathServices.h"
 
-#include <cstring>
-
 #include "XOBEnvironment.h"
+#include "XOBForEachListEntry.h"
 
 void KYRUtPathServices::GetGraphicPaths(XOBListValXOBUnicodeString& folders) {
-    const char* value = XOBGetOfficialVariable("XOBGraphicPath");
+    const char* value = XOBGetOfficialVariable(kGraphicPathVariable);
     if (!value) return;
-    while (*value) {
-        const char* end = std::strchr(value, ';');
-        const std::size_t length = end ? static_cast<std::size_t>(end - value) : std::strlen(value);
-        if (length > 0) folders.Append(XOBUnicodeString(value, length));
-        if (!end) break;
-        value = end + 1;
-    }
+    XOBForEachListEntry(value, [&folders](std::string_view folder) {
+        folders.Append(XOBUnicodeString(folder.data(), folder.size()));
+        return false;
+    });
 }

@@ -6,6 +6,9 @@
 // Where the application's graphics live.
 class KYRUtPathServices {
 public:
+    // The environment variable that lists the graphic folders, ";"-separated.
+    static constexpr const char* kGraphicPathVariable = "XOBGraphicPath";
+
     // Appends to `folders` the folders of "XOBGraphicPath", in order, empty
     // entries skipped; nothing when the variable is unset.
     static void GetGraphicPaths(XOBListValXOBUnicodeString& folders);

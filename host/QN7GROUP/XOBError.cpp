@@ -33,6 +33,8 @@ XOBException::XOBException(const XOBException& other) noexcept
     mError->AddRef();
 }
 
+// Retains before it releases, so assigning an exception to itself is safe.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): see above
 XOBException& XOBException::operator=(const XOBException& other) noexcept {
     other.mError->AddRef();
     mError->Release();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "XOBDebugTrace.h"
+#include "XOBForEachListEntry.h"
 #include "XOBResult.h"
 #include "internal/XOBPathJoin.h"
 
@@ -19,8 +20,9 @@ void* gObserverContext = nullptr;
 // The folder without its trailing separators and the path without its
 // leading ones: the join puts exactly one "/" between them.
 void Trim(std::string_view& folder, std::string_view& path) {
-    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1)
+    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1) {
         folder.remove_suffix(1);
+    }
     while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
 }
 
@@ -138,7 +140,7 @@ long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path) {
 const char* XOBFindPath(const char* fileName, const char* folderList) {
     if (!fileName || !*fileName || !folderList) return nullptr;
     thread_local char found[XOB_MAX_PATH];
-    const bool hit = xob_path::ForEachListEntry(folderList, [&](std::string_view folder) {
+    const bool hit = XOBForEachListEntry(folderList, [&](std::string_view folder) {
         return xob_path::JoinToProbe(found, folder, fileName, XOBFileProbeKind::kFindPath) &&
                xob_path::Probe(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
     });
@@ -168,7 +170,7 @@ long XOBGetFilePathFromOfficialVariable(const char* relativePath, const char* va
     if (!relativePath || !variableName) return XOB_E_INVALIDARG;
     const char* folders = std::getenv(variableName);
     if (!folders) return XOB_E_NOTFOUND;
-    const bool hit = xob_path::ForEachListEntry(folders, [&](std::string_view folder) {
+    const bool hit = XOBForEachListEntry(folders, [&](std::string_view folder) {
         return xob_path::JoinToProbe(out, folder, relativePath, XOBFileProbeKind::kVariablePath) &&
                xob_path::Probe(out, XOBFileProbeKind::kVariablePath) != xob_path::Found::kNothing;
     });

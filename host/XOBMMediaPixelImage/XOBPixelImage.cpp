@@ -8,8 +8,9 @@
 #include <string>
 
 #include "XOBDebugTrace.h"
-#include "XOBImageDecoders.h"
 #include "XOBImageFileReader.h"
+#include "XOBImageFormats.h"
+#include "XOBLoadErrorDetail.h"
 #include "XOBPixelImageBuilder.h"
 
 namespace {
@@ -22,8 +23,10 @@ thread_local XOBImageLoadError tLastLoadError = XOBImageLoadError::kNone;
 std::mutex gLimitsMutex;
 XOBImageLimits gLimits;
 
+// Every failure leaves a detail: the decoder's, else the error's description.
 XOBPixelImage* Fail(XOBImageLoadError error) {
     tLastLoadError = error;
+    if (!*XOBLoadErrorDetail()) XOBFailLoad(error, "%s", XOBPixelImage::DescribeLoadError(error));
     return nullptr;
 }
 
@@ -51,6 +54,7 @@ XOBPixelImage* Decode(const unsigned char* data, std::size_t size, XOBReadOnlySt
     if (error != XOBImageLoadError::kNone) return Fail(error);
     XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
     tLastLoadError = XOBImageLoadError::kNone;
+    XOBClearLoadErrorDetail();
     return image;
 }
 
@@ -89,16 +93,18 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
 
 XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
                                              int flags) {
+    XOBClearLoadErrorDetail();
     XOBPixelImage* image = LoadFile(path, state, flags);
     if (!image && XOBDebugTraceEnabled("lookup")) {
         XOBDebugTraceWrite("lookup", std::string("load failed: ") + path.GetCharPtr() + ": " +
-                                         DescribeLoadError(tLastLoadError));
+                                         GetLastLoadErrorDetail());
     }
     return image;
 }
 
 XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::size_t size,
                                                XOBReadOnlyState state, int flags) {
+    XOBClearLoadErrorDetail();
     if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT || (!data && size > 0)) {
         return Fail(XOBImageLoadError::kInvalidArgument);
     }
@@ -110,6 +116,8 @@ XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::s
 }
 
 XOBImageLoadError XOBPixelImage::GetLastLoadError() noexcept { return tLastLoadError; }
+
+const char* XOBPixelImage::GetLastLoadErrorDetail() noexcept { return XOBLoadErrorDetail(); }
 
 const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
     switch (error) {
@@ -125,6 +133,8 @@ const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
             return "not a PNG or BMP file";
         case XOBImageLoadError::kCorrupt:
             return "corrupt or truncated";
+        case XOBImageLoadError::kUnsupported:
+            return "a kind of PNG or BMP that is not supported";
         case XOBImageLoadError::kOverLimits:
             return "too large to load";
         case XOBImageLoadError::kOutOfMemory:

@@ -27,6 +27,7 @@ enum class XOBImageLoadError {
     kUnreadable,       // the file exists but cannot be read (a folder, no permission, I/O error)
     kUnknownFormat,    // neither PNG nor BMP by its first bytes
     kCorrupt,          // a recognised format whose data is broken or truncated
+    kUnsupported,      // a legal variant of a recognised format that we do not decode
     kOverLimits,       // larger than the decode limits allow
     kOutOfMemory,      // the pixel buffer could not be allocated
 };
@@ -58,6 +59,10 @@ public:
 
     // The reason of this thread's last failed load; kNone after a success.
     static XOBImageLoadError GetLastLoadError() noexcept;
+    // The detail of this thread's last failed load, in a user's words ("CRC
+    // mismatch in IHDR", "permission denied"); "" after a success. Never null;
+    // valid until this thread's next load.
+    static const char* GetLastLoadErrorDetail() noexcept;
     static const char* DescribeLoadError(XOBImageLoadError error) noexcept;
 
     // The limits used by every later load in the process.

@@ -98,6 +98,8 @@ XOBUnicodeString::XOBUnicodeString(XOBUnicodeString&& other) noexcept : mRep(oth
 
 XOBUnicodeString::~XOBUnicodeString() { Drop(mRep); }
 
+// Retains before it drops, so assigning a string to itself is safe.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment): see above
 XOBUnicodeString& XOBUnicodeString::operator=(const XOBUnicodeString& other) noexcept {
     Retain(other.mRep);
     Drop(mRep);

@@ -5,7 +5,6 @@
 
 #include "KYRUtAvlTree.h"
 #include "KYRUtAvlTreeCursor.h"
-#include "KYRUtImagePtr.h"
 #include "KYRUtIteratorTracker.h"
 #include "KYRUtTrackedIterator.h"
 #include "KYRUtTreeCore.h"

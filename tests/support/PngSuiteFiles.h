@@ -10,15 +10,13 @@
 #include <string>
 #include <vector>
 
-// The PNG suite beside the project (KYRUT_SHARED_DIR, else /work/shared) and
-// other PNG files on the machine, read whole.
+#include "KYRUtCorpus.h"
+
+// The PNG suite of the conformance corpus and other PNG files on the machine,
+// read whole.
 namespace png_test {
 
-inline std::filesystem::path SuiteDir() {
-    const char* shared = std::getenv("KYRUT_SHARED_DIR");
-    return std::filesystem::path(shared && *shared ? shared : "/work/shared") / "corpus" /
-           "pngsuite";
-}
+inline std::filesystem::path SuiteDir() { return KYRUtCorpusDir() / "pngsuite"; }
 
 // Every *.png under `root`, sorted; none when `root` does not exist.
 inline std::vector<std::filesystem::path> PngFilesUnder(const std::filesystem::path& root) {

@@ -26,20 +26,6 @@ bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
 
 std::string Join(std::string_view folder, std::string_view path);
 
-// Calls `visit(entry)` for each non-empty ";"-separated entry, in order, until
-// it returns true; gives whether one did.
-template <typename Visit>
-bool ForEachListEntry(std::string_view list, Visit&& visit) {
-    while (!list.empty()) {
-        const std::size_t end = list.find(';');
-        const std::string_view entry = list.substr(0, end);
-        if (!entry.empty() && visit(entry)) return true;
-        if (end == std::string_view::npos) break;
-        list.remove_prefix(end + 1);
-    }
-    return false;
-}
-
 // Joins into a path buffer for a probe of `kind`: false, with "" written and
 // the too-long path told to the observers, when it does not fit.
 bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind);

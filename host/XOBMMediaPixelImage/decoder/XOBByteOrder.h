@@ -1,0 +1,27 @@
+#ifndef XOB_BYTE_ORDER_H
+#define XOB_BYTE_ORDER_H
+
+#include <cstdint>
+
+// Multi-byte numbers as the file formats store them: PNG most significant byte
+// first, BMP least significant first. `bytes` must hold the whole number.
+
+inline std::uint32_t XOBReadBigEndian32(const unsigned char* bytes) noexcept {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]};
+}
+
+inline std::uint16_t XOBReadBigEndian16(const unsigned char* bytes) noexcept {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+inline std::uint16_t XOBReadLittleEndian16(const unsigned char* bytes) noexcept {
+    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+inline std::uint32_t XOBReadLittleEndian32(const unsigned char* bytes) noexcept {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
+}
+
+#endif

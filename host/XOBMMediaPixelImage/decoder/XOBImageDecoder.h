@@ -1,0 +1,66 @@
+#ifndef XOB_IMAGE_DECODER_H
+#define XOB_IMAGE_DECODER_H
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "XOBPixelImage.h"
+
+// The contract between XOBPixelImage and each file-format decoder; internal to
+// the image library, not installed.
+//
+// A decoder reads the whole file from memory. It checks the header against the
+// limits before asking for pixels, asks for them at most once, and writes every
+// pixel byte of the buffer it gets (RGBA8, straight alpha, rows top-down, no
+// row padding), so the buffer it fills is the image's own: no copy is made.
+// The target owns the buffer throughout and frees it whatever the outcome.
+class XOBDecodeTarget {
+public:
+    // An uninitialised buffer of width * height * 4 + extraBytes bytes, or null
+    // when memory runs out (the decoder then gives kOutOfMemory). The pixels
+    // are its first width * height * 4 bytes; the extra bytes after them are
+    // the decoder's to work in, so that it needs no second large buffer.
+    virtual unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) = 0;
+    unsigned char* AllocatePixels(int width, int height) {
+        return AllocatePixels(width, height, 0);
+    }
+    // Gives the extra bytes back, keeping the pixels; the buffer may move, so
+    // the decoder no longer touches it. A decoder that asked for extra bytes
+    // calls this once it succeeds, after its last write. A target that cannot
+    // shrink the buffer keeps it whole, which loses nothing.
+    virtual void TrimPixels() noexcept = 0;
+    // Pixels per millimetre that the file stores; not called when it stores none.
+    virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
+
+protected:
+    ~XOBDecodeTarget() = default;
+};
+
+using XOBSniffFunction = bool (*)(const unsigned char* data, std::size_t size);
+using XOBDecodeFunction = XOBImageLoadError (*)(const unsigned char* data, std::size_t size,
+                                                const XOBImageLimits& limits,
+                                                XOBDecodeTarget& target);
+
+// Records the detail of a failing load for this thread, in a user's words,
+// printf-style ("CRC mismatch in %s"), cut to what a fixed per-thread buffer
+// holds, and gives `error` back, so that a decoder ends with
+// `return XOBFailLoad(XOBImageLoadError::kCorrupt, "...", ...);`.
+XOBImageLoadError XOBFailLoad(XOBImageLoadError error, const char* detailFormat, ...) noexcept
+    __attribute__((format(printf, 2, 3)));
+
+// kNone when a width x height RGBA8 image fits the limits, kCorrupt for a side
+// below 1, kOverLimits otherwise (also when a row's bytes would not fit an
+// int). Formed in 64 bits, so no header value can overflow it.
+inline XOBImageLoadError XOBCheckImageSize(std::int64_t width, std::int64_t height,
+                                           const XOBImageLimits& limits) noexcept {
+    if (width < 1 || height < 1) return XOBImageLoadError::kCorrupt;
+    if (width > limits.mMaxSide || height > limits.mMaxSide || width > INT_MAX / 4) {
+        return XOBImageLoadError::kOverLimits;
+    }
+    const auto bytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    return bytes > limits.mMaxDecodedBytes ? XOBImageLoadError::kOverLimits
+                                           : XOBImageLoadError::kNone;
+}
+
+#endif

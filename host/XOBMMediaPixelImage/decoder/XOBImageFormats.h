@@ -1,0 +1,20 @@
+#ifndef XOB_IMAGE_FORMATS_H
+#define XOB_IMAGE_FORMATS_H
+
+#include <cstddef>
+
+#include "XOBImageDecoder.h"
+
+// One file format that the image library reads: its name, the test of its
+// first bytes, and its decoder.
+struct XOBImageFormat {
+    const char* mName;  // "PNG", "BMP": a literal, never freed
+    XOBSniffFunction mSniff;
+    XOBDecodeFunction mDecode;
+};
+
+// The format whose signature begins `data`, or null when no format's does.
+// The result points into a static table.
+const XOBImageFormat* XOBFindImageFormat(const unsigned char* data, std::size_t size) noexcept;
+
+#endif

@@ -1,0 +1,12 @@
+#ifndef XOB_LOAD_ERROR_DETAIL_H
+#define XOB_LOAD_ERROR_DETAIL_H
+
+// The per-thread detail that XOBFailLoad records, as XOBPixelImage reads and
+// resets it around each load.
+
+// This thread's detail: "" when none was recorded since the last clear. Never
+// null; valid until this thread's next XOBFailLoad or clear.
+const char* XOBLoadErrorDetail() noexcept;
+void XOBClearLoadErrorDetail() noexcept;
+
+#endif

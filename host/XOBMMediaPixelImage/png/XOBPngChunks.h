@@ -1,0 +1,45 @@
+#ifndef XOB_PNG_CHUNKS_H
+#define XOB_PNG_CHUNKS_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "XOBImageDecoder.h"
+#include "XOBPngHeader.h"
+
+// What one walk over the chunks of a PNG file finds: the header, the colours
+// that decoding needs, the stored resolution and where the image data lies.
+// The walk allocates nothing; every pointer points into the caller's file.
+struct XOBPngChunks {
+    XOBPngHeader mHeader;
+
+    // Palette images: the PLTE entries that the bit depth can index, RGBA,
+    // with the alpha of tRNS (255 past its end).
+    int mPaletteSize = 0;
+    unsigned char mPalette[256][4];
+
+    // Gray and RGB images: the tRNS colour, in the image's bit depth, that
+    // stands for a fully transparent pixel.
+    bool mHasTransparentColor = false;
+    std::uint16_t mTransparentColor[3] = {0, 0, 0};  // gray, or red, green, blue
+
+    // pHYs in pixels per metre; 0 when the file states no usable resolution.
+    std::uint32_t mPixelsPerMetreX = 0;
+    std::uint32_t mPixelsPerMetreY = 0;
+
+    // The first run of consecutive IDAT chunks: the zlib stream of the image.
+    const unsigned char* mFirstImageChunk = nullptr;  // its length field
+    std::size_t mImageChunkCount = 0;
+    std::size_t mImageDataBytes = 0;  // the chunks' data, summed
+};
+
+// Walks the chunks of the file up to IEND and checks the header against the
+// limits. Every chunk must have a valid type and pass its CRC, and no chunk
+// but IDAT may be larger than limits.mMaxAncillaryBytes. Before the image data
+// the critical chunks must be well formed and known, and a malformed or second
+// tRNS or pHYs is ignored; after it, chunks are skipped, and so are bytes
+// after IEND. Gives kNone, kCorrupt or kOverLimits.
+XOBImageLoadError XOBReadPngChunks(const unsigned char* data, std::size_t size,
+                                   const XOBImageLimits& limits, XOBPngChunks& chunks) noexcept;
+
+#endif

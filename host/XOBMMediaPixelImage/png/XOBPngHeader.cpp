@@ -1,0 +1,87 @@
+#include "XOBPngHeader.h"
+
+#include "XOBByteOrder.h"
+#include "XOBPngAdam7.h"
+
+namespace {
+
+constexpr std::uint32_t kMaxDimension = 0x7fffffffu;
+
+bool IsAllowedDepth(XOBPngColorType type, int depth) {
+    switch (type) {
+        case XOBPngColorType::kGray:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case XOBPngColorType::kPalette:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case XOBPngColorType::kRgb:
+        case XOBPngColorType::kGrayAlpha:
+        case XOBPngColorType::kRgba:
+            return depth == 8 || depth == 16;
+    }
+    return false;
+}
+
+bool IsColorType(unsigned value) {
+    return value == 0 || value == 2 || value == 3 || value == 4 || value == 6;
+}
+
+// rows * (rowBytes + 1), added to `size`.
+bool AddFilteredRows(std::size_t rows, std::size_t rowBytes, std::size_t& size) {
+    std::size_t bytes = 0;
+    return !__builtin_mul_overflow(rows, rowBytes + 1, &bytes) &&
+           !__builtin_add_overflow(size, bytes, &size);
+}
+
+}  // namespace
+
+int XOBPngHeader::Channels() const noexcept {
+    switch (mColorType) {
+        case XOBPngColorType::kGray:
+        case XOBPngColorType::kPalette:
+            return 1;
+        case XOBPngColorType::kGrayAlpha:
+            return 2;
+        case XOBPngColorType::kRgb:
+            return 3;
+        case XOBPngColorType::kRgba:
+            return 4;
+    }
+    return 1;
+}
+
+std::size_t XOBPngHeader::RowBytes(std::uint32_t pixels) const noexcept {
+    return (std::size_t{pixels} * static_cast<std::size_t>(BitsPerPixel()) + 7) / 8;
+}
+
+bool XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept {
+    header.mWidth = XOBReadBigEndian32(body);
+    header.mHeight = XOBReadBigEndian32(body + 4);
+    header.mBitDepth = body[8];
+    const unsigned colorType = body[9];
+    const bool compressionOk = body[10] == 0;
+    const bool filterOk = body[11] == 0;
+    const unsigned interlace = body[12];
+    if (header.mWidth == 0 || header.mWidth > kMaxDimension || header.mHeight == 0 ||
+        header.mHeight > kMaxDimension || !IsColorType(colorType) || !compressionOk || !filterOk ||
+        interlace > 1) {
+        return false;
+    }
+    header.mColorType = static_cast<XOBPngColorType>(colorType);
+    header.mInterlaced = interlace == 1;
+    return IsAllowedDepth(header.mColorType, header.mBitDepth);
+}
+
+bool XOBPngFilteredSize(const XOBPngHeader& header, std::size_t& size) noexcept {
+    size = 0;
+    if (!header.mInterlaced) {
+        return AddFilteredRows(header.mHeight, header.RowBytes(header.mWidth), size);
+    }
+    for (const XOBPngAdam7Pass& pass : kXOBPngAdam7Passes) {
+        const std::uint32_t width = pass.Width(header.mWidth);
+        const std::uint32_t height = pass.Height(header.mHeight);
+        if (width != 0 && height != 0 && !AddFilteredRows(height, header.RowBytes(width), size)) {
+            return false;
+        }
+    }
+    return true;
+}

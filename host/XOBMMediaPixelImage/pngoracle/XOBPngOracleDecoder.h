@@ -1,0 +1,21 @@
+#ifndef XOB_PNG_ORACLE_DECODER_H
+#define XOB_PNG_ORACLE_DECODER_H
+
+#include <cstddef>
+
+#include "XOBImageDecoder.h"
+
+// The PNG decoder on libpng: the test oracle that our own PNG decoder is
+// compared against, behind XOBPixelImage only when the build chooses it.
+
+// True when `data` starts with the PNG signature, as libpng tells it.
+bool XOBSniffPngLibpng(const unsigned char* data, std::size_t size) noexcept;
+
+// Decodes a whole PNG file with libpng into the target's buffer as RGBA8:
+// every colour type and bit depth, palettes and tRNS, 16-bit channels rounded
+// to 8, Adam7; no gamma correction. A bad CRC, a truncated stream or a missing
+// IEND is kCorrupt. libpng's warnings and errors are not printed.
+XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
+                                     const XOBImageLimits& limits, XOBDecodeTarget& target);
+
+#endif

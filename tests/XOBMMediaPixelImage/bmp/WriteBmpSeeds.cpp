@@ -1,0 +1,26 @@
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "BmpTestFiles.h"
+
+// Writes the BMP decoder's test cases as files, the seeds of the decoder
+// fuzzer: pixel_write_bmp_seeds fuzz/decoders/seeds
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
+        const std::vector<unsigned char> bytes = bmp_test::WriteBmp(item.file);
+        const std::string path = std::string(argv[1]) + "/" + item.name + ".bmp";
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,459 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PngTestFile.h"
+#include "PngTestTarget.h"
+#include "PngUnusualFiles.h"
+#include "XOBLoadErrorDetail.h"
+#include "XOBPngDeflateDecoder.h"
+
+namespace {
+
+using png_test::Bytes;
+using png_test::Chunk;
+using png_test::Compress;
+using png_test::File;
+using png_test::Header;
+using png_test::PutUint32;
+
+XOBImageLoadError Decode(const Bytes& file, PngTestTarget& target,
+                         const XOBImageLimits& limits = XOBImageLimits()) {
+    return XOBDecodePngDeflate(file.data(), file.size(), limits, target);
+}
+
+// Bytes of a w x h image whose pixels are `pixelBytes` wide, all different.
+Bytes Pattern(std::size_t bytes) {
+    Bytes pattern(bytes);
+    for (std::size_t i = 0; i < bytes; ++i) pattern[i] = static_cast<unsigned char>(i * 7 + i / 5);
+    return pattern;
+}
+
+Bytes Rgba(const Bytes& rgb) {
+    Bytes rgba;
+    for (std::size_t i = 0; i < rgb.size(); i += 3) {
+        rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+    }
+    return rgba;
+}
+
+// The filtered rows of an Adam7 image of whole-byte pixels, pass after pass.
+Bytes InterlacedRows(const Bytes& pixels, std::uint32_t width, std::uint32_t height,
+                     std::size_t pixelBytes) {
+    static const std::uint32_t kPasses[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8},
+                                                {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2},
+                                                {0, 1, 1, 2}};
+    Bytes out;
+    for (const auto& pass : kPasses) {
+        for (std::uint32_t y = pass[1]; y < height; y += pass[3]) {
+            if (pass[0] >= width) break;
+            out.push_back(0);
+            for (std::uint32_t x = pass[0]; x < width; x += pass[2]) {
+                const std::size_t at = (std::size_t{y} * width + x) * pixelBytes;
+                out.insert(out.end(), pixels.begin() + static_cast<long>(at),
+                           pixels.begin() + static_cast<long>(at + pixelBytes));
+            }
+        }
+    }
+    return out;
+}
+
+Bytes Physical(std::uint32_t x, std::uint32_t y, unsigned char unit) {
+    Bytes data;
+    PutUint32(data, x);
+    PutUint32(data, y);
+    data.push_back(unit);
+    return Chunk("pHYs", data);
+}
+
+// Plain images are inflated into their own pixel buffer, RGB ones into its
+// end, RGBA ones into one a row of bytes longer, interlaced ones into a buffer
+// of their own: every way writes every pixel byte, whatever the buffer held
+// before.
+TEST(PngDeflateDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
+    const Bytes rgb = Pattern(5 * 3 * 3);
+    const Bytes rgba = Rgba(rgb);
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"rgb in place", png_test::SimpleFile(5, 3, 8, 2, rgb)},
+        {"rgba", png_test::SimpleFile(5, 3, 8, 6, rgba)},
+        {"rgb interlaced",
+         File({Header(5, 3, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 5, 3, 3))),
+               Chunk("IEND", {})})},
+    };
+    for (const auto& [name, file] : files) {
+        SCOPED_TRACE(name);
+        for (unsigned char fill : {0x00, 0xff}) {
+            PngTestTarget target(fill);
+            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
+            EXPECT_EQ(target.mAllocations, 1);
+            EXPECT_EQ(target.mWidth, 5);
+            EXPECT_EQ(target.mHeight, 3);
+            EXPECT_EQ(target.mPixels, rgba);
+        }
+    }
+}
+
+// The rows of `pixels` filtered the way an encoder does, row y with
+// types[y % types.size()], each after its filter-type byte.
+Bytes FilterRows(const Bytes& pixels, std::size_t rowBytes, int stride,
+                 const std::vector<unsigned>& types) {
+    Bytes out;
+    for (std::size_t y = 0; y * rowBytes < pixels.size(); ++y) {
+        const unsigned type = types[y % types.size()];
+        out.push_back(static_cast<unsigned char>(type));
+        const unsigned char* row = pixels.data() + y * rowBytes;
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const bool hasLeft = i >= static_cast<std::size_t>(stride);
+            const int a = hasLeft ? row[i - stride] : 0;
+            const int b = y > 0 ? row[i - rowBytes] : 0;
+            const int c = y > 0 && hasLeft ? row[i - rowBytes - stride] : 0;
+            const int p = a + b - c;
+            const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictor[] = {0, a, b, (a + b) / 2,
+                                     pa <= pb && pa <= pc ? a
+                                     : pb <= pc           ? b
+                                                          : c};
+            out.push_back(static_cast<unsigned char>(row[i] - predictor[type]));
+        }
+    }
+    return out;
+}
+
+// The 8-bit RGBA pixels that `samples`, the unfiltered rows of an image of
+// the given colour type and depth (no tRNS), stand for; 16-bit samples
+// rounded to the nearest 8-bit value.
+Bytes ExpectedRgba(const Bytes& samples, int colorType, int bitDepth) {
+    const int channels = colorType == 0 ? 1 : colorType == 4 ? 2 : colorType == 2 ? 3 : 4;
+    const std::size_t sampleBytes = bitDepth / 8;
+    std::vector<unsigned> values;
+    for (std::size_t i = 0; i < samples.size(); i += sampleBytes) {
+        const unsigned v = sampleBytes == 1 ? samples[i] : samples[i] << 8 | samples[i + 1];
+        values.push_back(sampleBytes == 1 ? v : (v * 255 + 32767) / 65535);
+    }
+    Bytes rgba;
+    for (std::size_t i = 0; i < values.size(); i += channels) {
+        const auto at = [&](int k) { return static_cast<unsigned char>(values[i + k]); };
+        const unsigned char alpha = channels % 2 == 0 ? at(channels - 1) : 255;
+        if (channels <= 2) {
+            rgba.insert(rgba.end(), {at(0), at(0), at(0), alpha});
+        } else {
+            rgba.insert(rgba.end(), {at(0), at(1), at(2), alpha});
+        }
+    }
+    return rgba;
+}
+
+// `stream` cut into IDAT chunks of `piece` bytes (one chunk for 0).
+std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
+    if (piece == 0) return {Chunk("IDAT", stream)};
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+        const std::size_t end = std::min(stream.size(), at + piece);
+        chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                             stream.begin() + static_cast<long>(end))));
+    }
+    return chunks;
+}
+
+// A plain image is inflated into its own pixel buffer, made longer than the
+// pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
+// they and the compressed data joined from several IDAT chunks, need it,
+// and unfiltered in place. Rows are taken two at a time (an odd last row
+// alone): every format, mix of filters and row count from one up, in one
+// IDAT or split, gives the pixels whatever the buffer held, in a buffer
+// trimmed back to exactly the pixels.
+TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
+    struct Format {
+        int mColorType;
+        int mBitDepth;
+        int mPixelBytes;
+    };
+    const Format formats[] = {
+        {6, 8, 4}, {4, 16, 4}, {2, 16, 6}, {6, 16, 8},  // filtered rows longer than the pixels
+        {2, 8, 3}, {4, 8, 2},  {0, 16, 2},              // shorter
+    };
+    const std::vector<std::vector<unsigned>> mixes = {
+        {4}, {3}, {1}, {2}, {0}, {0, 1, 2, 3, 4}, {4, 4, 1, 4, 3}, {2, 4, 0}};
+    for (const Format& format : formats) {
+        const int stride = format.mPixelBytes;
+        for (std::uint32_t width : {1u, 2u, 3u, 7u}) {
+            for (std::uint32_t height : {1u, 2u, 3u, 4u, 5u}) {
+                for (const std::vector<unsigned>& mix : mixes) {
+                    const Bytes samples = Pattern(std::size_t{width} * height * stride);
+                    const Bytes stream = Compress(FilterRows(samples, width * stride, stride, mix));
+                    for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << "colour type " << format.mColorType << ", depth "
+                                     << format.mBitDepth << ", " << width << " x " << height
+                                     << ", mix of " << mix.size() << " starting " << mix[0]
+                                     << (piece ? ", split" : ""));
+                        std::vector<Bytes> chunks = {
+                            Header(width, height, format.mBitDepth, format.mColorType)};
+                        for (const Bytes& chunk : ImageChunks(stream, piece)) {
+                            chunks.push_back(chunk);
+                        }
+                        chunks.push_back(Chunk("IEND", {}));
+                        const Bytes file = File(chunks);
+                        const std::size_t pixelBytes = std::size_t{width} * height * 4;
+                        const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
+                                                     (piece ? stream.size() : 0);
+                        for (unsigned char fill : {0x00, 0xff}) {
+                            PngTestTarget target(fill);
+                            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
+                            EXPECT_EQ(target.mPixels,
+                                      ExpectedRgba(samples, format.mColorType, format.mBitDepth));
+                            EXPECT_EQ(target.mExtraBytes,
+                                      inflated > pixelBytes ? inflated - pixelBytes : 0);
+                            EXPECT_EQ(target.mTrims, target.mExtraBytes > 0 ? 1 : 0);
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+// Every size up to two Adam7 blocks a side, so that every pass is empty,
+// partly filled and full somewhere.
+TEST(PngDeflateDecode, InterlacedImagesMatchTheirPlainTwins) {
+    for (std::uint32_t width = 1; width <= 17; ++width) {
+        for (std::uint32_t height = 1; height <= 17; ++height) {
+            const Bytes rgba = Pattern(std::size_t{width} * height * 4);
+            const Bytes file =
+                File({Header(width, height, 8, 6, 1),
+                      Chunk("IDAT", Compress(InterlacedRows(rgba, width, height, 4))),
+                      Chunk("IEND", {})});
+            PngTestTarget target;
+            ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << width << " x " << height;
+            ASSERT_EQ(target.mPixels, rgba) << width << " x " << height;
+        }
+    }
+}
+
+// The zlib stream may be cut anywhere between IDAT chunks, empty ones too.
+TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
+    const Bytes rgb = Pattern(9 * 4 * 3);
+    const Bytes stream = Compress(png_test::Unfiltered(rgb, 9 * 3));
+    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size() - 1}) {
+        std::vector<Bytes> chunks = {Header(9, 4, 8, 2), Chunk("IDAT", {})};
+        for (std::size_t at = 0; at < stream.size(); at += piece) {
+            const std::size_t end = std::min(stream.size(), at + piece);
+            chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                                 stream.begin() + static_cast<long>(end))));
+        }
+        chunks.push_back(Chunk("IEND", {}));
+        PngTestTarget target;
+        ASSERT_EQ(Decode(File(chunks), target), XOBImageLoadError::kNone) << piece;
+        EXPECT_EQ(target.mPixels, Rgba(rgb)) << piece;
+    }
+}
+
+// Every unusual file gives its error; those accepted give their pixels.
+TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
+    for (const png_test::UnusualFile& unusual : png_test::UnusualFiles()) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(unusual.mFile, target), unusual.mError) << unusual.mName;
+        if (unusual.mError != XOBImageLoadError::kNone) continue;
+        EXPECT_EQ(target.mPixels, unusual.mRgba) << unusual.mName;
+        EXPECT_TRUE(target.mResolutions.empty()) << unusual.mName;
+    }
+}
+
+// A damaged chunk is named in the load's detail, before and after the header.
+TEST(PngDeflateDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
+    const Bytes good = png_test::SimpleFile(2, 1, 8, 0, Pattern(2), {});
+    for (const char* type : {"IHDR", "IDAT"}) {
+        Bytes file = good;
+        file[png_test::FindChunk(file, type) + 8] ^= 0x01;  // the chunk's first data byte
+        PngTestTarget target;
+        XOBClearLoadErrorDetail();
+        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt) << type;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), std::string("CRC mismatch in ") + type);
+    }
+}
+
+// Whatever the byte at which a file stops, it is refused, and nothing is read
+// beyond the end (the sanitizer build watches).
+TEST(PngDeflateDecode, RefusesEveryTruncation) {
+    const Bytes file = png_test::SimpleFile(6, 5, 8, 2, Pattern(6 * 5 * 3), {Physical(10, 10, 1)});
+    for (std::size_t size = 0; size < file.size(); ++size) {
+        const Bytes prefix(file.begin(), file.begin() + static_cast<long>(size));
+        PngTestTarget target;
+        EXPECT_EQ(Decode(prefix, target), XOBImageLoadError::kCorrupt) << size << " bytes";
+    }
+}
+
+// tRNS gives gray and RGB images one transparent colour, compared in the
+// image's bit depth (bits above it ignored), and palette entries their alpha.
+TEST(PngDeflateDecode, AppliesTransparency) {
+    Bytes grayKey;
+    png_test::PutUint16(grayKey, 0x0102);  // 0x02 in 8 bits
+    Bytes rgbKey;
+    for (unsigned v : {0x0101u, 0x0202u, 0x0303u}) png_test::PutUint16(rgbKey, v);
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        Bytes mRgba;
+    };
+    const std::vector<Case> cases = {
+        {"gray 8",
+         png_test::SimpleFile(2, 1, 8, 0, {2, 3}, {Chunk("tRNS", grayKey)}),
+         {2, 2, 2, 0, 3, 3, 3, 255}},
+        {"rgb 8",
+         png_test::SimpleFile(2, 1, 8, 2, {1, 2, 3, 1, 2, 4}, {Chunk("tRNS", rgbKey)}),
+         {1, 2, 3, 0, 1, 2, 4, 255}},
+        {"palette, tRNS shorter than PLTE",
+         png_test::SimpleFile(
+             3, 1, 8, 3, {0, 1, 2},
+             {Chunk("PLTE", {9, 9, 9, 8, 8, 8, 7, 7, 7}), Chunk("tRNS", {0, 128})}),
+         {9, 9, 9, 0, 8, 8, 8, 128, 7, 7, 7, 255}},
+        {"palette, tRNS longer than PLTE: ignored",
+         png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("PLTE", {9, 9, 9}), Chunk("tRNS", {0, 0})}),
+         {9, 9, 9, 255}},
+        {"palette, tRNS before PLTE: ignored",
+         png_test::SimpleFile(1, 1, 8, 3, {0}, {Chunk("tRNS", {0}), Chunk("PLTE", {9, 9, 9})}),
+         {9, 9, 9, 255}},
+        {"RGBA: tRNS ignored",
+         png_test::SimpleFile(1, 1, 8, 6, {1, 2, 3, 4}, {Chunk("tRNS", rgbKey)}),
+         {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        ASSERT_EQ(Decode(c.mFile, target), XOBImageLoadError::kNone) << c.mName;
+        EXPECT_EQ(target.mPixels, c.mRgba) << c.mName;
+    }
+}
+
+// pHYs in pixels per metre becomes pixels per millimetre; the first valid pHYs
+// before the image data counts; no unit, or a zero, says nothing.
+TEST(PngDeflateDecode, ReportsTheStoredResolution) {
+    using R = PngTestTarget::Resolution;
+    const Bytes rows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
+    struct Case {
+        std::string mName;
+        std::vector<Bytes> mBefore;
+        std::vector<Bytes> mAfter;
+        std::vector<R> mResolutions;
+    };
+    const std::vector<Case> cases = {
+        {"metre", {Physical(3780, 7559, 1)}, {}, {{3.78f, 7.559f}}},
+        {"no unit", {Physical(3780, 3780, 0)}, {}, {}},
+        {"zero", {Physical(0, 3780, 1)}, {}, {}},
+        {"after IDAT", {}, {Physical(3780, 3780, 1)}, {}},
+        {"duplicate", {Physical(1000, 2000, 1), Physical(3000, 4000, 1)}, {}, {{1.0f, 2.0f}}},
+        {"8 bytes long", {Chunk("pHYs", Bytes(8, 1))}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        ASSERT_EQ(Decode(png_test::GrayFile(c.mBefore, Compress(rows), c.mAfter), target),
+                  XOBImageLoadError::kNone)
+            << c.mName;
+        EXPECT_EQ(target.mResolutions, c.mResolutions) << c.mName;
+    }
+}
+
+// The limits are checked on the header, before anything is allocated; sizes
+// whose products overflow are over the limits, not wrapped.
+TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
+    XOBImageLimits limits;
+    limits.mMaxSide = 100;
+    limits.mMaxDecodedBytes = 100 * 50 * 4;
+    limits.mMaxAncillaryBytes = 16;
+    const Bytes stream = Compress(Bytes(2, 0));
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        XOBImageLoadError mError;
+    };
+    using E = XOBImageLoadError;
+    const std::vector<Case> cases = {
+        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}),
+         E::kOverLimits},
+        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"bytes at the limit, data short",
+         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt},
+        {"ancillary chunk over",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')), Chunk("IDAT", stream),
+               Chunk("IEND", {})}),
+         E::kOverLimits},
+        {"ancillary chunk at the limit",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')), Chunk("IDAT", stream),
+               Chunk("IEND", {})}),
+         E::kNone},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(target.mAllocations, c.mError == E::kNone) << c.mName;
+    }
+    XOBImageLimits unbounded;
+    unbounded.mMaxSide = 0x7fffffff;
+    unbounded.mMaxDecodedBytes = SIZE_MAX;
+    PngTestTarget target;
+    EXPECT_EQ(
+        Decode(File({Header(0x7fffffff, 0x7fffffff, 16, 6), Chunk("IEND", {})}), target, unbounded),
+        E::kOverLimits);
+    EXPECT_EQ(target.mAllocations, 0);
+}
+
+// A header may claim far more pixels than its image data could inflate to;
+// such a file is refused without allocating for the claim.
+TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
+    const Bytes file =
+        File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))), Chunk("IEND", {})});
+    PngTestTarget target;
+    EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt);
+    EXPECT_EQ(target.mAllocations, 0);
+}
+
+// Plain images ask for the pixels before inflating, with or without extra
+// bytes; interlaced ones after.
+TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
+    const Bytes rgb = Pattern(2 * 2 * 3);
+    const std::vector<std::pair<std::string, Bytes>> files = {
+        {"rgb", png_test::SimpleFile(2, 2, 8, 2, rgb)},
+        {"rgba", png_test::SimpleFile(2, 2, 8, 6, Pattern(2 * 2 * 4))},
+        {"rgb interlaced",
+         File({Header(2, 2, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 2, 2, 3))),
+               Chunk("IEND", {})})},
+    };
+    for (const auto& [name, file] : files) {
+        PngTestTarget target(0, true);
+        EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << name;
+        EXPECT_EQ(target.mAllocations, 1) << name;
+        EXPECT_EQ(target.mTrims, 0) << name;
+    }
+}
+
+// A decode that fails once it has the buffer leaves it untrimmed, for the
+// target to free: a bad filter type in the last row, split image data whose
+// checksum is wrong.
+TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
+    const Bytes samples = Pattern(3 * 3 * 8);
+    Bytes badFilter = FilterRows(samples, 3 * 8, 8, {4});
+    badFilter[2 * (3 * 8 + 1)] = 5;
+    Bytes badChecksum = Compress(FilterRows(samples, 3 * 8, 8, {1}));
+    badChecksum.back() ^= 1;
+    const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
+        {"bad filter", {Chunk("IDAT", Compress(badFilter))}},
+        {"bad checksum, split", ImageChunks(badChecksum, 5)},
+    };
+    for (const auto& [name, imageData] : cases) {
+        std::vector<Bytes> chunks = {Header(3, 3, 16, 6)};
+        chunks.insert(chunks.end(), imageData.begin(), imageData.end());
+        chunks.push_back(Chunk("IEND", {}));
+        PngTestTarget target;
+        EXPECT_EQ(Decode(File(chunks), target), XOBImageLoadError::kCorrupt) << name;
+        EXPECT_EQ(target.mAllocations, 1) << name;
+        EXPECT_GT(target.mExtraBytes, 0u) << name;
+        EXPECT_EQ(target.mTrims, 0) << name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#ifndef PNG_TEST_FILE_H
+#define PNG_TEST_FILE_H
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KYRUtPngWriter.h"
+#include "XOBByteOrder.h"
+
+// PNG files put together chunk by chunk, so that a test can break exactly the
+// part it is about. zlib does the compressing and the CRCs, independently of
+// the decoder under test.
+namespace png_test {
+
+using Bytes = std::vector<unsigned char>;
+
+inline void PutUint32(Bytes& out, std::uint32_t value) { kyrut_test::PutBigEndian32(out, value); }
+
+inline void PutUint16(Bytes& out, std::uint32_t value) {
+    out.push_back(static_cast<unsigned char>(value >> 8));
+    out.push_back(static_cast<unsigned char>(value));
+}
+
+// One chunk: length, type, data and a correct CRC.
+inline Bytes Chunk(const std::string& type, const Bytes& data) {
+    Bytes out;
+    kyrut_test::PutPngChunk(out, type.c_str(), data);
+    return out;
+}
+
+inline Bytes HeaderData(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
+                        int interlace = 0) {
+    Bytes data;
+    PutUint32(data, width);
+    PutUint32(data, height);
+    data.insert(data.end(),
+                {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colorType), 0, 0,
+                 static_cast<unsigned char>(interlace)});
+    return data;
+}
+
+inline Bytes Header(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
+                    int interlace = 0) {
+    return Chunk("IHDR", HeaderData(width, height, bitDepth, colorType, interlace));
+}
+
+inline Bytes Compress(const Bytes& raw, int level = 6) {
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    Bytes packed(size);
+    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
+    packed.resize(size);
+    return packed;
+}
+
+// Filter type 0 before each row of `rowBytes` bytes.
+inline Bytes Unfiltered(const Bytes& rows, std::size_t rowBytes) {
+    Bytes out;
+    for (std::size_t offset = 0; offset < rows.size(); offset += rowBytes) {
+        out.push_back(0);
+        out.insert(out.end(), rows.begin() + static_cast<long>(offset),
+                   rows.begin() + static_cast<long>(offset + rowBytes));
+    }
+    return out;
+}
+
+// The signature followed by the given chunks, in order.
+inline Bytes File(const std::vector<Bytes>& chunks) {
+    Bytes out;
+    kyrut_test::PutPngSignature(out);
+    for (const Bytes& chunk : chunks) out.insert(out.end(), chunk.begin(), chunk.end());
+    return out;
+}
+
+// A plain image of whole-byte pixels (`pixelBytes` each), `pixels` holding its
+// rows without filter bytes: IHDR, the extra chunks, one IDAT, IEND.
+inline Bytes SimpleFile(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
+                        const Bytes& rows, const std::vector<Bytes>& before = {}) {
+    std::vector<Bytes> chunks = {Header(width, height, bitDepth, colorType)};
+    chunks.insert(chunks.end(), before.begin(), before.end());
+    chunks.push_back(Chunk("IDAT", Compress(Unfiltered(rows, rows.size() / height))));
+    chunks.push_back(Chunk("IEND", {}));
+    return File(chunks);
+}
+
+// Offset of the first chunk of the given type in `file`, or 0.
+inline std::size_t FindChunk(const Bytes& file, const std::string& type) {
+    for (std::size_t offset = 8; offset + 12 <= file.size();) {
+        if (std::memcmp(file.data() + offset + 4, type.data(), 4) == 0) return offset;
+        const std::uint32_t length = XOBReadBigEndian32(file.data() + offset);
+        offset += 12 + std::size_t{length};
+    }
+    return 0;
+}
+
+}  // namespace png_test
+
+#endif
