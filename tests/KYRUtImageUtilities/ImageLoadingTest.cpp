@@ -4,6 +4,7 @@
 #include "KYRUtImageTestSupport.h"
 #include "KYRUtProbeRecorder.h"
 #include "KYRUtTempTree.h"
+#include "KYRUtWatchdog.h"
 
 namespace {
 
@@ -162,6 +163,39 @@ TEST_F(ImageLoadingTest, PathsLongerThanTheBufferAreNotFound) {
         XOBPixelImage* image = KYRUtImageUtils::GetImage("x", folder.c_str(), true, false);
         EXPECT_EQ(image != nullptr, length <= 259) << length;
         if (image) image->Release();
+    }
+}
+
+// A FIFO, a device, a folder or a loop of links where the image should be:
+// the search passes it by, the fallback and direct mode refuse to read it,
+// and no call blocks on it.
+TEST_F(ImageLoadingTest, WhatIsNotARegularFileGivesNoImageAndNeverBlocks) {
+    struct Case {
+        const char* folder;
+        std::string (*make)(const KYRUtTempTree& tree, const std::string& relative);
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"fifo", [](const KYRUtTempTree& t, const std::string& r) { return t.AddFifo(r); },
+         "not a regular file"},
+        {"device",
+         [](const KYRUtTempTree& t, const std::string& r) { return t.AddLink(r, "/dev/zero"); },
+         "not a regular file"},
+        {"folder", [](const KYRUtTempTree& t, const std::string& r) { return t.AddFolder(r); },
+         "is a directory"},
+        {"loop",
+         [](const KYRUtTempTree& t, const std::string& r) { return t.AddLink(r, t.Path(r)); },
+         "too many levels of symbolic links"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.folder);
+        const std::string path = item.make(tree, std::string("app/") + item.folder + "/open.png");
+        const KYRUtWatchdog watchdog(item.folder);
+        EXPECT_EQ(KYRUtImageUtils::GetImage("open", item.folder, true, false), nullptr);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kUnreadable);
+        EXPECT_STREQ(XOBPixelImage::GetLastLoadErrorDetail(), item.detail);
+        EXPECT_EQ(KYRUtImageUtils::GetImage(path.c_str(), "", false, true), nullptr);
+        EXPECT_STREQ(XOBPixelImage::GetLastLoadErrorDetail(), item.detail);
     }
 }
 
