@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "XOBImageDecoder.h"
+#include "XOBImageFormats.h"
 
 namespace {
 
@@ -60,10 +63,26 @@ XOBImageLoadError CheckIsRegularFile(const struct stat& status) {
     return XOBImageLoadError::kNone;
 }
 
+// Reads up to `length` bytes into `buffer`, fewer only where the file ends
+// first; `done` tells how many came.
+XOBImageLoadError ReadUpTo(int descriptor, unsigned char* buffer, std::size_t length,
+                           std::size_t& done) {
+    done = 0;
+    while (done < length) {
+        const ssize_t count = read(descriptor, buffer + done, length - done);
+        if (count == 0) break;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return FailUnreadable("read error", errno);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return XOBImageLoadError::kNone;
+}
+
 }  // namespace
 
-XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes,
-                                   std::unique_ptr<unsigned char[]>& bytes, std::size_t& size) {
+XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes, XOBImageFile& file) {
     // Asked of the path first, so that a device is never even opened: opening
     // some acts (rewinds a tape, arms a watchdog).
     struct stat status {};
@@ -73,26 +92,42 @@ XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes,
 
     // Non-blocking, so that a FIFO put in the file's place since cannot hold
     // the open; asked again of what was opened, which is what is read.
-    const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (file.Get() < 0) return FailToReach(errno);
-    if (fstat(file.Get(), &status) != 0) return FailUnreadable("cannot examine", errno);
+    const FileDescriptor descriptor(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (descriptor.Get() < 0) return FailToReach(errno);
+    if (fstat(descriptor.Get(), &status) != 0) return FailUnreadable("cannot examine", errno);
     error = CheckIsRegularFile(status);
     if (error != XOBImageLoadError::kNone) return error;
-    const auto length = static_cast<std::size_t>(status.st_size);
-    if (length > maxBytes) return XOBImageLoadError::kOverLimits;
 
-    std::unique_ptr<unsigned char[]> buffer(new unsigned char[length > 0 ? length : 1]);
-    std::size_t done = 0;
-    while (done < length) {  // a file that shrinks meanwhile gives what it still holds
-        const ssize_t count = read(file.Get(), buffer.get() + done, length - done);
-        if (count == 0) break;
-        if (count < 0) {
-            if (errno == EINTR) continue;
-            return FailUnreadable("read error", errno);
-        }
-        done += static_cast<std::size_t>(count);
+    // The size the file had when it was opened bounds every read: bytes it
+    // gains meanwhile are not read, and one that shrinks gives what it still
+    // holds. A file of size 0 is read not at all, which also keeps out the
+    // system's made-up files (/proc), regular but of size 0 whatever they hold.
+    const auto length = static_cast<std::uint64_t>(status.st_size);
+    if (length > maxBytes) {
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "file is larger than the limit (%llu bytes, limit %llu)",
+                           static_cast<unsigned long long>(length),
+                           static_cast<unsigned long long>(maxBytes));
     }
-    bytes = std::move(buffer);
-    size = done;
+    if (length == 0) return XOBFailLoad(XOBImageLoadError::kUnknownFormat, "file is empty");
+
+    // The format is told from the first bytes before the rest is read.
+    unsigned char head[kXOBImageSignatureBytes];
+    std::size_t headSize = 0;
+    error =
+        ReadUpTo(descriptor.Get(), head, std::min<std::uint64_t>(length, sizeof head), headSize);
+    if (error != XOBImageLoadError::kNone) return error;
+    const XOBImageFormat* format = XOBFindImageFormat(head, headSize);
+    if (!format) return XOBImageLoadError::kUnknownFormat;
+
+    const auto size = static_cast<std::size_t>(length);  // within maxBytes, so it fits
+    std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
+    std::memcpy(bytes.get(), head, headSize);
+    std::size_t rest = 0;
+    error = ReadUpTo(descriptor.Get(), bytes.get() + headSize, size - headSize, rest);
+    if (error != XOBImageLoadError::kNone) return error;
+    file.mBytes = std::move(bytes);
+    file.mSize = headSize + rest;
+    file.mFormat = format;
     return XOBImageLoadError::kNone;
 }
