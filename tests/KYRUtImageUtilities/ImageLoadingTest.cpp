@@ -97,17 +97,41 @@ TEST_F(ImageLoadingTest, AResolvedPathAlreadyCachedIsUsedWithoutLoading) {
     stored->Release();
 }
 
-TEST_F(ImageLoadingTest, FallbackJoinsTheResolvedFolderWithTheNameOnce) {
-    // A ";" in the folder breaks the search list, so only the fallback, which
-    // resolves the folder as one piece, finds the file.
-    const std::string path = AddPng("app/odd;folder/open.png", 9);
-    XOBPixelImage* image = KYRUtImageUtils::GetImage("open", "odd;folder", true, false);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Width(image), 9);
-    XOBPixelImage* byPath = KYRUtImageUtils::GetImage(path.c_str());
-    EXPECT_EQ(byPath, image);
-    byPath->Release();
-    image->Release();
+// A ";" would split the search list: "nothing;/elsewhere" would search
+// /elsewhere, outside the graphic path. In search mode such a name or folder
+// finds nothing and loads nothing, even where it names a file literally.
+TEST_F(ImageLoadingTest, ANameOrFolderWithASemicolonFindsNothing) {
+    AddPng("elsewhere/evil.png");
+    AddPng("app/odd;folder/open.png");
+    AddPng("app/icons/odd;name.png");
+    struct Case {
+        std::string name;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"evil", "nothing;" + tree.Path("elsewhere")},
+        {"evil", ";" + tree.Path("elsewhere")},
+        {"open", "odd;folder"},
+        {"odd;name", "icons"},
+        {"open;", "icons"},
+    };
+    int probes = 0;  // of every kind: neither the search nor the fallback may look
+    XOBSetFileProbeObserver([](const char*, XOBFileProbeKind, XOBFileProbeAnswer,
+                               void* count) { ++*static_cast<int*>(count); },
+                            &probes);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name + " in " + item.folder);
+        EXPECT_EQ(KYRUtImageUtils::GetImage(item.name.c_str(), item.folder.c_str(), true, false),
+                  nullptr);
+    }
+    XOBSetFileProbeObserver(nullptr, nullptr);
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(KYRUtImageUtils::GetImage(tree.Path("elsewhere/evil.png").c_str()), nullptr);
+    // A direct path is the file's own: a ";" in it is just a character.
+    XOBPixelImage* direct =
+        KYRUtImageUtils::GetImage(tree.Path("app/odd;folder/open.png").c_str(), "", false, true);
+    ASSERT_NE(direct, nullptr);
+    direct->Release();
 }
 
 TEST_F(ImageLoadingTest, NothingToSearchGoesToTheFallbackWithoutSearching) {
