@@ -137,6 +137,19 @@ TEST_F(FindImageTest, AFolderWhoseRelativePathDoesNotFitIsSkipped) {
     EXPECT_STREQ(relativePath, "icons/open.png");
 }
 
+// A folder of bytes that are no valid UTF-8 is still a folder, not "none":
+// the file at a graphic folder's root does not answer for it.
+TEST_F(FindImageTest, AFolderOfInvalidBytesIsAFolder) {
+    tree.AddFile("G1/open.png");
+    for (const char* folder : {"\x80", "\xc3", "\xff\xfe"}) {
+        EXPECT_EQ(KYRUtImageUtils::FindImage("open", {folder}, {".png"}, relativePath), E_FAIL);
+        EXPECT_STREQ(relativePath, "");
+    }
+    tree.AddFile("G2/\x80/open.png");
+    EXPECT_EQ(KYRUtImageUtils::FindImage("open", {"\x80"}, {".png"}, relativePath), S_OK);
+    EXPECT_STREQ(relativePath, "\x80/open.png");
+}
+
 TEST_F(FindImageTest, CompleteNamesAreLookedForUnchanged) {
     tree.AddFile("G2/icons/open.png");
     EXPECT_EQ(KYRUtImageUtils::FindImage("open", {"icons"}, relativePath), E_FAIL);
