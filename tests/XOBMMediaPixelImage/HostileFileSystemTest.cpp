@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "KYRUtImageFiles.h"
@@ -23,9 +25,11 @@ namespace {
 
 // Every byte that read() gives in this program, the image library's reads
 // included: this program's definition takes the place of the C library's,
-// which it calls. `gAfterRead`, when set, runs once after the next read.
+// which it calls. `gAfterRead`, when set, runs once after the next read;
+// `gReadError`, when set, makes the next read fail with it instead.
 std::atomic<std::size_t> gBytesRead{0};
 std::function<void()> gAfterRead;
+int gReadError = 0;
 
 }  // namespace
 
@@ -33,6 +37,10 @@ extern "C" ssize_t read(int descriptor, void* buffer, std::size_t count) {
     using Read = ssize_t (*)(int, void*, std::size_t);
     static const auto system = reinterpret_cast<Read>(dlsym(RTLD_NEXT, "read"));
     if (!system) std::abort();
+    if (gReadError != 0) {
+        errno = std::exchange(gReadError, 0);
+        return -1;
+    }
     const ssize_t got = system(descriptor, buffer, count);
     if (got > 0) gBytesRead += static_cast<std::size_t>(got);
     if (gAfterRead) std::exchange(gAfterRead, nullptr)();
@@ -106,6 +114,8 @@ TEST(XOBPixelImageHostileFiles, OnlyRegularFilesAreReadAndNothingElseBlocks) {
          XOBImageLoadError::kUnreadable, loop},
         {"a link to nothing", tree.AddLink("dangling.png", tree.Path("none.png")),
          XOBImageLoadError::kNotFound, "not found"},
+        {"a name longer than a name can be", tree.Path(std::string(300, 'n') + ".png"),
+         XOBImageLoadError::kUnreadable, "cannot open: File name too long"},
         // Regular, but of size 0 whatever they hold: nothing is read from them.
         {"a /proc file", "/proc/self/status", XOBImageLoadError::kUnknownFormat, ""},
         {"a link to a /proc file", tree.AddLink("proc.png", "/proc/self/stat"),
@@ -150,7 +160,7 @@ std::string AddSparseFile(const KYRUtTempTree& tree, const std::string& relative
 // The size is checked before anything is read, and the format told from the
 // first bytes before the rest is read: a file too large or no image costs a
 // few bytes of reading at most, never a buffer of its size.
-TEST(XOBPixelImageFileSize, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
+TEST(XOBPixelImageFileReading, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
     const KYRUtTempTree tree;
     const std::vector<unsigned char> png = kyrut_test::MakePng(4, 4);
     const std::string pngHead(png.begin(), png.begin() + 8);
@@ -188,7 +198,7 @@ TEST(XOBPixelImageFileSize, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
     }
 }
 
-TEST(XOBPixelImageFileSize, TheLimitIsTheLoadersAndAFileAtItLoads) {
+TEST(XOBPixelImageFileReading, TheLimitIsTheLoadersAndAFileAtItLoads) {
     const KYRUtTempTree tree;
     const std::vector<unsigned char> png = kyrut_test::MakePng(4, 4);
     const std::string path = tree.AddFile("a.png", png);
@@ -216,10 +226,27 @@ TEST(XOBPixelImageFileSize, TheLimitIsTheLoadersAndAFileAtItLoads) {
     fromMemory->Release();
 }
 
+// A failing read is told in the system's words, wherever it fails.
+TEST(XOBPixelImageFileReading, AReadErrorSaysWhy) {
+    const KYRUtTempTree tree;
+    const std::string path = tree.AddFile("a.png", kyrut_test::MakePng(4, 4));
+    for (const bool inTheHead : {true, false}) {
+        SCOPED_TRACE(inTheHead ? "reading the first bytes" : "reading the rest");
+        if (inTheHead) {
+            gReadError = EIO;
+        } else {
+            gAfterRead = [] { gReadError = EIO; };
+        }
+        EXPECT_EQ(Load(path), nullptr);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kUnreadable);
+        EXPECT_STREQ(XOBPixelImage::GetLastLoadErrorDetail(), "read error: Input/output error");
+    }
+}
+
 // The size the file had when it was opened bounds the reads: a file that grows
 // meanwhile is read as it was, one that shrinks gives what it still holds,
 // which the decoder refuses as cut short.
-TEST(XOBPixelImageFileSize, AFileThatChangesWhileItIsReadIsReadAsItWasOpened) {
+TEST(XOBPixelImageFileReading, AFileThatChangesWhileItIsReadIsReadAsItWasOpened) {
     const KYRUtTempTree tree;
     const std::vector<unsigned char> png = kyrut_test::MakePng(4, 4);
     struct Case {
