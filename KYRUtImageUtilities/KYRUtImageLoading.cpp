@@ -58,6 +58,10 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
                                              XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
     }
 
+    // A ";" would split the search list and reach folders outside the graphic
+    // path: such a name or folder finds nothing.
+    if (std::strchr(fileName, ';') || std::strchr(folder, ';')) return nullptr;
+
     char pathBuffer[XOB_MAX_PATH] = {};
     XOBUnicodeString resolvedPath;
     if (FindInPathVariable(folder, fileName, KYRUtPathServices::kGraphicPathVariable, pathBuffer) ==

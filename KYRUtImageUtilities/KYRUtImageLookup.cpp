@@ -75,8 +75,10 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
             XOBMakePath(gResolvedFolderBuffer, name, gFolderCandidateBuffer) != S_OK) {
             continue;
         }
-        if (XOBGetFileInfo(gFolderCandidateBuffer, &info) == 0) {
-            XOBMakePath(folder, name, gFolderCandidateBuffer);
+        // The relative path is joined anew from the folder as written, which
+        // may be longer than where it lies: one that does not fit skips it.
+        if (XOBGetFileInfo(gFolderCandidateBuffer, &info) == 0 &&
+            XOBMakePath(folder, name, gFolderCandidateBuffer) == S_OK) {
             relativePath = gFolderCandidateBuffer;
             return S_OK;
         }

@@ -41,7 +41,9 @@ public:
     // under each folder of "XOBGraphicPath", and shares the image through the
     // cache under the full path it was found at. Direct mode (`directPath`):
     // loads `name` (plus ".png") as a path, bypassing search and cache.
-    // Null when nothing could be loaded.
+    // Null when nothing could be loaded. In search mode a name or folder that
+    // holds a ";" (which would split the search list) finds nothing: null, and
+    // no load is tried.
     static XOBPixelImage* GetImage(const XOBUnicodeString& name, const XOBUnicodeString& folder,
                                    bool addPngExt, bool directPath);
 

@@ -48,8 +48,9 @@ Options:
 Example:
   kyrut-image info star --folder icons/large --png --graphic-path "theme;app"
 
-Exit status: 0 loaded, 1 not found, 2 bad usage, a file that cannot be read,
-or output that cannot be written.
+Exit status: 0 loaded, 1 not found (also when only a folder, FIFO or device
+stands where the file should be), 2 bad usage, a file that cannot be read, or
+output that cannot be written.
 )";
 
 struct Details {

@@ -1,5 +1,7 @@
 #include "LoadFailure.h"
 
+#include <filesystem>
+
 #include "Command.h"
 #include "XOBPixelImage.h"
 
@@ -9,6 +11,13 @@ namespace {
 
 // Why the last load on this thread failed, in a user's words.
 std::string LastLoadReason() { return XOBPixelImage::GetLastLoadErrorDetail(); }
+
+// A FIFO, device or folder where the file should be is no image file at all,
+// as the search that passed it by says: what stands there is not found.
+bool IsRegularFile(const std::string& path) {
+    std::error_code ignored;  // whatever cannot be asked about is no file either
+    return std::filesystem::is_regular_file(path, ignored);
+}
 
 }  // namespace
 
@@ -26,6 +35,10 @@ LoadFailure DescribeLoadFailure(const std::optional<std::string>& located,
         return {"not found", *located + ": not found" + TooLongNote(probes), kExitNotFound};
     }
     const std::string reason = LastLoadReason();
+    if (error == XOBImageLoadError::kUnreadable && !IsRegularFile(*located)) {
+        return {"not found", *located + ": not found (" + reason + ")" + TooLongNote(probes),
+                kExitNotFound};
+    }
     return {reason, *located + ": " + reason, kExitFailure};
 }
 

@@ -34,23 +34,10 @@ bool IsDefinedState(XOBReadOnlyState state) {
     return state == XOB_PIXELS_WRITABLE || state == XOB_PIXELS_READ_ONLY;
 }
 
-// No image within the limits comes from a larger file: at most two bytes a
-// decoded byte (16-bit PNG samples stored uncompressed), the ancillary chunks,
-// and room for headers and framing. Larger files are refused unread.
-std::size_t MaxFileBytes(const XOBImageLimits& limits) {
-    constexpr std::size_t kFraming = std::size_t(1) << 20;
-    const std::size_t cap = SIZE_MAX - kFraming;
-    std::size_t bytes = limits.mMaxDecodedBytes > cap / 2 ? cap : 2 * limits.mMaxDecodedBytes;
-    bytes = limits.mMaxAncillaryBytes > cap - bytes ? cap : bytes + limits.mMaxAncillaryBytes;
-    return bytes + kFraming;
-}
-
-XOBPixelImage* Decode(const unsigned char* data, std::size_t size, XOBReadOnlyState state) {
-    const XOBImageFormat* format = XOBFindImageFormat(data, size);
-    if (!format) return Fail(XOBImageLoadError::kUnknownFormat);
-    XOBPixelImageBuilder builder(format->mName);
-    const XOBImageLoadError error =
-        format->mDecode(data, size, XOBPixelImage::GetLimits(), builder);
+XOBPixelImage* Decode(const XOBImageFormat& format, const unsigned char* data, std::size_t size,
+                      XOBReadOnlyState state) {
+    XOBPixelImageBuilder builder(format.mName);
+    const XOBImageLoadError error = format.mDecode(data, size, XOBPixelImage::GetLimits(), builder);
     if (error != XOBImageLoadError::kNone) return Fail(error);
     XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
     tLastLoadError = XOBImageLoadError::kNone;
@@ -78,12 +65,11 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
         return Fail(XOBImageLoadError::kInvalidArgument);
     }
     try {
-        std::unique_ptr<unsigned char[]> bytes;
-        std::size_t size = 0;
-        const XOBImageLoadError error = XOBReadImageFile(
-            path.GetCharPtr(), MaxFileBytes(XOBPixelImage::GetLimits()), bytes, size);
+        XOBImageFile file;
+        const XOBImageLoadError error =
+            XOBReadImageFile(path.GetCharPtr(), XOBPixelImage::GetLimits().mMaxFileBytes, file);
         if (error != XOBImageLoadError::kNone) return Fail(error);
-        return Decode(bytes.get(), size, state);
+        return Decode(*file.mFormat, file.mBytes.get(), file.mSize, state);
     } catch (const std::bad_alloc&) {
         return Fail(XOBImageLoadError::kOutOfMemory);
     }
@@ -108,8 +94,10 @@ XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::s
     if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT || (!data && size > 0)) {
         return Fail(XOBImageLoadError::kInvalidArgument);
     }
+    const XOBImageFormat* format = XOBFindImageFormat(data, size);
+    if (!format) return Fail(XOBImageLoadError::kUnknownFormat);
     try {
-        return Decode(data, size, state);
+        return Decode(*format, data, size, state);
     } catch (const std::bad_alloc&) {
         return Fail(XOBImageLoadError::kOutOfMemory);
     }

@@ -37,6 +37,7 @@ struct XOBImageLimits {
     int mMaxSide = 16384;                                   // pixels, width and height
     std::size_t mMaxDecodedBytes = std::size_t(256) << 20;  // width * height * 4
     std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // PNG text and other extra chunks
+    std::size_t mMaxFileBytes = std::size_t(256) << 20;     // file size, checked before a read
 };
 
 // An RGBA image, 8 bits a channel, straight alpha, rows top-down. Reference
@@ -50,7 +51,11 @@ public:
     // Reads the PNG or BMP file at `path` (the format is told by its first
     // bytes, never by the extension) and gives a new read-only or writable
     // image with one reference for the caller, or null; then GetLastLoadError()
-    // tells why.
+    // tells why. Only a regular file, or a link to one, is read, and nothing
+    // blocks: a FIFO, socket, device or folder is refused without a read, as is
+    // a file larger than mMaxFileBytes or one whose first bytes are no format's
+    // (the rest is then not read). A file of size 0 is refused as empty, which
+    // keeps out the system's made-up files (/proc), of size 0 whatever they hold.
     static XOBPixelImage* CreateFromFile(const XOBString& path, XOBReadOnlyState state, int flags);
 
     // Decodes an image held in memory, as CreateFromFile does with a file.

@@ -10,22 +10,63 @@ XOBUnicodeString::Rep XOBUnicodeString::sEmptyRep = {0, 0, 0, {'\0'}};
 
 namespace {
 
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Bytes of the character that starts at `bytes` (`available` > 0 of them
+// left): the length of a well-formed UTF-8 sequence there, or 1 for a byte
+// that starts none (a stray continuation, an overlong form, a surrogate, a
+// value past U+10FFFF, a sequence cut short), as a decoder that puts U+FFFD
+// for each such byte sees it. So a text of n bytes has 1 to n characters.
+std::size_t CharBytes(const char* bytes, std::size_t available) {
+    const auto* text = reinterpret_cast<const unsigned char*>(bytes);
+    const unsigned char lead = text[0];
+    if (lead < 0x80) return 1;
+    // The range of the second byte depends on the first; the others are any
+    // continuation byte.
+    std::size_t length = 0;
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;   // below: overlong
+        if (lead == 0xED) high = 0x9F;  // above: surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;   // below: overlong
+        if (lead == 0xF4) high = 0x8F;  // above: past U+10FFFF
+    } else {
+        return 1;
+    }
+    if (available < length || text[1] < low || text[1] > high) return 1;
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!IsContinuationByte(text[i])) return 1;
+    }
+    return length;
+}
 
 int CountChars(const char* bytes, std::size_t count) {
     int chars = 0;
-    for (std::size_t i = 0; i < count; ++i) chars += !IsContinuationByte(bytes[i]);
+    for (std::size_t i = 0; i < count; i += CharBytes(bytes + i, count - i)) ++chars;
     return chars;
 }
 
 // Byte offset at which character `index` starts (the size for one past the
 // last character), or size + 1 when the text is shorter.
 std::size_t ByteOffsetOfChar(const char* bytes, std::size_t size, int index) {
-    int seen = -1;
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!IsContinuationByte(bytes[i]) && ++seen == index) return i;
+    std::size_t offset = 0;
+    for (int seen = 0; seen < index; ++seen) {
+        if (offset == size) return size + 1;
+        offset += CharBytes(bytes + offset, size - offset);
     }
-    return seen + 1 == index ? size : size + 1;
+    return offset;
+}
+
+// Whether the characters from `from` (where one starts) end exactly at `end`.
+bool EndsAtCharBoundary(const char* bytes, std::size_t size, std::size_t from, std::size_t end) {
+    while (from < end) from += CharBytes(bytes + from, size - from);
+    return from == end;
 }
 
 // True when `format` holds exactly one unsigned conversion and nothing that
@@ -181,13 +222,31 @@ int XOBUnicodeString::GetLengthInChar() const noexcept {
     return CountChars(mRep->mData, mRep->mSize);
 }
 
+// Only whole characters match: bytes that equal `what` but begin or end inside
+// a character of this text are no occurrence of it.
 int XOBUnicodeString::FindPosition(const XOBUnicodeString& what, int start) const noexcept {
     if (start < 0) return -1;
-    const std::size_t from = ByteOffsetOfChar(mRep->mData, mRep->mSize, start);
-    if (from > mRep->mSize) return -1;
-    const void* hit =
-        memmem(mRep->mData + from, mRep->mSize - from, what.mRep->mData, what.mRep->mSize);
-    return hit ? CountChars(mRep->mData, static_cast<const char*>(hit) - mRep->mData) : -1;
+    const char* const data = mRep->mData;
+    const std::size_t size = mRep->mSize;
+    const std::size_t needle = what.mRep->mSize;
+    std::size_t offset = ByteOffsetOfChar(data, size, start);
+    if (offset > size) return -1;
+    int position = start;
+    for (;;) {
+        const void* hit = memmem(data + offset, size - offset, what.mRep->mData, needle);
+        if (!hit) return -1;
+        const std::size_t hitOffset =
+            static_cast<std::size_t>(static_cast<const char*>(hit) - data);
+        while (offset < hitOffset) {
+            offset += CharBytes(data + offset, size - offset);
+            ++position;
+        }
+        if (offset == hitOffset) {
+            if (EndsAtCharBoundary(data, size, offset, offset + needle)) return position;
+            offset += CharBytes(data + offset, size - offset);  // look on from the next one
+            ++position;
+        }
+    }
 }
 
 void XOBUnicodeString::ReplaceAll(const XOBUnicodeString& what,

@@ -10,8 +10,10 @@
 //
 // The character form (operator const char*, CastToCharPtr) is NUL-terminated and
 // stays valid while this string lives and is not changed. Lengths and positions
-// count characters (code points), not bytes. Never holds a null pointer: a
-// string made from null is empty.
+// count characters (code points), not bytes; a byte that starts no well-formed
+// UTF-8 sequence (invalid, overlong, cut short) counts as one character, as
+// U+FFFD would stand for it, so a text that is not empty has a length above 0.
+// Never holds a null pointer: a string made from null is empty.
 class XOBUnicodeString {
 public:
     XOBUnicodeString() noexcept;

@@ -4,6 +4,7 @@
 #include "KYRUtImageTestSupport.h"
 #include "KYRUtProbeRecorder.h"
 #include "KYRUtTempTree.h"
+#include "KYRUtWatchdog.h"
 
 namespace {
 
@@ -96,17 +97,41 @@ TEST_F(ImageLoadingTest, AResolvedPathAlreadyCachedIsUsedWithoutLoading) {
     stored->Release();
 }
 
-TEST_F(ImageLoadingTest, FallbackJoinsTheResolvedFolderWithTheNameOnce) {
-    // A ";" in the folder breaks the search list, so only the fallback, which
-    // resolves the folder as one piece, finds the file.
-    const std::string path = AddPng("app/odd;folder/open.png", 9);
-    XOBPixelImage* image = KYRUtImageUtils::GetImage("open", "odd;folder", true, false);
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Width(image), 9);
-    XOBPixelImage* byPath = KYRUtImageUtils::GetImage(path.c_str());
-    EXPECT_EQ(byPath, image);
-    byPath->Release();
-    image->Release();
+// A ";" would split the search list: "nothing;/elsewhere" would search
+// /elsewhere, outside the graphic path. In search mode such a name or folder
+// finds nothing and loads nothing, even where it names a file literally.
+TEST_F(ImageLoadingTest, ANameOrFolderWithASemicolonFindsNothing) {
+    AddPng("elsewhere/evil.png");
+    AddPng("app/odd;folder/open.png");
+    AddPng("app/icons/odd;name.png");
+    struct Case {
+        std::string name;
+        std::string folder;
+    };
+    const Case cases[] = {
+        {"evil", "nothing;" + tree.Path("elsewhere")},
+        {"evil", ";" + tree.Path("elsewhere")},
+        {"open", "odd;folder"},
+        {"odd;name", "icons"},
+        {"open;", "icons"},
+    };
+    int probes = 0;  // of every kind: neither the search nor the fallback may look
+    XOBSetFileProbeObserver([](const char*, XOBFileProbeKind, XOBFileProbeAnswer,
+                               void* count) { ++*static_cast<int*>(count); },
+                            &probes);
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.name + " in " + item.folder);
+        EXPECT_EQ(KYRUtImageUtils::GetImage(item.name.c_str(), item.folder.c_str(), true, false),
+                  nullptr);
+    }
+    XOBSetFileProbeObserver(nullptr, nullptr);
+    EXPECT_EQ(probes, 0);
+    EXPECT_EQ(KYRUtImageUtils::GetImage(tree.Path("elsewhere/evil.png").c_str()), nullptr);
+    // A direct path is the file's own: a ";" in it is just a character.
+    XOBPixelImage* direct =
+        KYRUtImageUtils::GetImage(tree.Path("app/odd;folder/open.png").c_str(), "", false, true);
+    ASSERT_NE(direct, nullptr);
+    direct->Release();
 }
 
 TEST_F(ImageLoadingTest, NothingToSearchGoesToTheFallbackWithoutSearching) {
@@ -162,6 +187,39 @@ TEST_F(ImageLoadingTest, PathsLongerThanTheBufferAreNotFound) {
         XOBPixelImage* image = KYRUtImageUtils::GetImage("x", folder.c_str(), true, false);
         EXPECT_EQ(image != nullptr, length <= 259) << length;
         if (image) image->Release();
+    }
+}
+
+// A FIFO, a device, a folder or a loop of links where the image should be:
+// the search passes it by, the fallback and direct mode refuse to read it,
+// and no call blocks on it.
+TEST_F(ImageLoadingTest, WhatIsNotARegularFileGivesNoImageAndNeverBlocks) {
+    struct Case {
+        const char* folder;
+        std::string (*make)(const KYRUtTempTree& tree, const std::string& relative);
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"fifo", [](const KYRUtTempTree& t, const std::string& r) { return t.AddFifo(r); },
+         "not a regular file"},
+        {"device",
+         [](const KYRUtTempTree& t, const std::string& r) { return t.AddLink(r, "/dev/zero"); },
+         "not a regular file"},
+        {"folder", [](const KYRUtTempTree& t, const std::string& r) { return t.AddFolder(r); },
+         "is a directory"},
+        {"loop",
+         [](const KYRUtTempTree& t, const std::string& r) { return t.AddLink(r, t.Path(r)); },
+         "too many levels of symbolic links"},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.folder);
+        const std::string path = item.make(tree, std::string("app/") + item.folder + "/open.png");
+        const KYRUtWatchdog watchdog(item.folder);
+        EXPECT_EQ(KYRUtImageUtils::GetImage("open", item.folder, true, false), nullptr);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kUnreadable);
+        EXPECT_STREQ(XOBPixelImage::GetLastLoadErrorDetail(), item.detail);
+        EXPECT_EQ(KYRUtImageUtils::GetImage(path.c_str(), "", false, true), nullptr);
+        EXPECT_STREQ(XOBPixelImage::GetLastLoadErrorDetail(), item.detail);
     }
 }
 

@@ -124,6 +124,32 @@ TEST_F(FindImageTest, CandidatesLongerThanTheBufferAreNotFound) {
     }
 }
 
+// The folder resolves (leading separators fall away in the join with the
+// graphic folder), but the relative path joined from it as written would not
+// fit a path buffer: that folder is skipped, never S_OK with an empty path.
+TEST_F(FindImageTest, AFolderWhoseRelativePathDoesNotFitIsSkipped) {
+    tree.AddFile("G1/icons/open.png");
+    const std::string slashed = std::string(300, '/') + "icons";
+    EXPECT_EQ(KYRUtImageUtils::FindImage("open.png", {slashed.c_str()}, relativePath), E_FAIL);
+    EXPECT_STREQ(relativePath, "");
+    EXPECT_EQ(KYRUtImageUtils::FindImage("open.png", {slashed.c_str(), "icons"}, relativePath),
+              S_OK);
+    EXPECT_STREQ(relativePath, "icons/open.png");
+}
+
+// A folder of bytes that are no valid UTF-8 is still a folder, not "none":
+// the file at a graphic folder's root does not answer for it.
+TEST_F(FindImageTest, AFolderOfInvalidBytesIsAFolder) {
+    tree.AddFile("G1/open.png");
+    for (const char* folder : {"\x80", "\xc3", "\xff\xfe"}) {
+        EXPECT_EQ(KYRUtImageUtils::FindImage("open", {folder}, {".png"}, relativePath), E_FAIL);
+        EXPECT_STREQ(relativePath, "");
+    }
+    tree.AddFile("G2/\x80/open.png");
+    EXPECT_EQ(KYRUtImageUtils::FindImage("open", {"\x80"}, {".png"}, relativePath), S_OK);
+    EXPECT_STREQ(relativePath, "\x80/open.png");
+}
+
 TEST_F(FindImageTest, CompleteNamesAreLookedForUnchanged) {
     tree.AddFile("G2/icons/open.png");
     EXPECT_EQ(KYRUtImageUtils::FindImage("open", {"icons"}, relativePath), E_FAIL);

@@ -143,6 +143,66 @@ TEST(XOBUnicodeString, FindPosition) {
     }
 }
 
+// A byte that starts no well-formed sequence is one character, as U+FFFD
+// would stand for it; every well-formed sequence, the extreme ones too, is one.
+TEST(XOBUnicodeString, EachByteThatStartsNoSequenceIsOneCharacter) {
+    struct Case {
+        const char* what;
+        const char* text;
+        int characters;
+    };
+    const Case cases[] = {
+        {"a stray continuation byte", "\x80", 1},
+        {"two of them", "\xbf\x80", 2},
+        {"a lead byte at the end", "\xc3", 1},
+        {"a 2-byte lead before ASCII", "\xc3x", 2},
+        {"a 3-byte sequence cut short", "\xe2\x82", 2},
+        {"... before ASCII", "\xe2\x82x", 3},
+        {"a 4-byte sequence cut short", "\xf0\x9f\x99", 3},
+        {"overlong NUL", "\xc0\x80", 2},
+        {"overlong 2-byte", "\xc1\xbf", 2},
+        {"overlong '/' in 3 bytes", "\xe0\x80\xaf", 3},
+        {"overlong '/' in 4 bytes", "\xf0\x80\x80\xaf", 4},
+        {"a surrogate", "\xed\xa0\x80", 3},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", 4},
+        {"a lead byte no sequence has", "\xf5\x80\x80\x80", 4},
+        {"0xFE and 0xFF", "\xfe\xff", 2},
+        {"invalid among valid", "a\x80\xc3\xa9", 3},
+        {"U+0080", "\xc2\x80", 1},
+        {"U+0800", "\xe0\xa0\x80", 1},
+        {"U+D7FF", "\xed\x9f\xbf", 1},
+        {"U+10000", "\xf0\x90\x80\x80", 1},
+        {"U+10FFFF", "\xf4\x8f\xbf\xbf", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const XOBUnicodeString text(c.text);
+        EXPECT_EQ(text.GetLengthInChar(), c.characters);
+        // Positions agree with the length: a "." after the text stands at it.
+        const XOBUnicodeString dotted = text + ".";
+        EXPECT_EQ(dotted.FindPosition(".", 0), c.characters);
+        EXPECT_EQ(dotted.FindPosition(".", c.characters), c.characters);
+        EXPECT_EQ(dotted.FindPosition("", c.characters + 1), c.characters + 1);
+        EXPECT_EQ(dotted.FindPosition("", c.characters + 2), -1);
+    }
+}
+
+// Only whole characters match: the same bytes inside a character do not.
+TEST(XOBUnicodeString, FindPositionMatchesWholeCharactersOnly) {
+    const FindCase cases[] = {
+        {"\xc3\xa9", "\xa9", 0, -1},     // begins inside "é"
+        {"\xc3\xa9", "\xc3", 0, -1},     // ends inside it
+        {"\xc3\xa9\xc3", "\xc3", 0, 1},  // the lone lead byte is a character
+        {"\x80\x80", "\x80", 1, 1},
+        {"a\xe2\x82", "\x82", 0, 2},  // a sequence cut short: each byte is one
+        {"\xe2\x82\xac\xe2\x82", "\xe2\x82", 0, 1},
+    };
+    for (const FindCase& c : cases) {
+        EXPECT_EQ(XOBUnicodeString(c.text).FindPosition(c.what, c.start), c.expected)
+            << c.text << " / " << c.what << " @" << c.start;
+    }
+}
+
 struct ReplaceCase {
     const char* text;
     const char* what;

@@ -1,10 +1,13 @@
 #ifndef KYRUT_TEMP_TREE_H
 #define KYRUT_TEMP_TREE_H
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,6 +43,20 @@ public:
     }
     std::string AddFolder(const std::string& relative) const {
         std::filesystem::create_directories(Path(relative));
+        return Path(relative);
+    }
+    // A FIFO at `relative`, making its folders: opening it to read blocks
+    // until a writer comes.
+    std::string AddFifo(const std::string& relative) const {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        if (mkfifo(Path(relative).c_str(), 0600) != 0) throw std::runtime_error("mkfifo failed");
+        return Path(relative);
+    }
+    // A symbolic link at `relative` to `target` (which need not exist), making
+    // its folders.
+    std::string AddLink(const std::string& relative, const std::string& target) const {
+        std::filesystem::create_directories(std::filesystem::path(Path(relative)).parent_path());
+        std::filesystem::create_symlink(target, Path(relative));
         return Path(relative);
     }
 

@@ -7,6 +7,7 @@
 #include "JsonCheck.h"
 #include "KYRUtImageFiles.h"
 #include "KYRUtTempTree.h"
+#include "KYRUtWatchdog.h"
 #include "ToolRun.h"
 #include "XOBPixelImage.h"
 
@@ -146,6 +147,7 @@ TEST(InfoCommand, DirectModeLoadsThePathItselfWithoutAGraphicPath) {
 }
 
 TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
+    const std::string kFifo = "(a FIFO)";  // as the bytes of a file: a FIFO in its place
     std::string truncated = Bytes(MakePng(8, 8));
     truncated.resize(truncated.size() / 2);
     const std::string unknownFormat =
@@ -180,11 +182,23 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
          {"pic.png", "--folder", "icons"},
          2,
          "kyrut-image: ROOT/icons/pic.png: " + corrupt},
+        // Nothing there is a regular file: the search passes it by, the
+        // fallback is refused at once, and the name is not found.
         {"a folder where the file should be",
          {{"icons/pic.png", ""}},
          {"pic.png", "--folder", "icons"},
-         2,
-         "kyrut-image: ROOT/icons/pic.png: is a directory"},
+         1,
+         "kyrut-image: ROOT/icons/pic.png: not found (is a directory)"},
+        {"a FIFO where the file should be",
+         {{"icons/pic.png", kFifo}},
+         {"pic.png", "--folder", "icons"},
+         1,
+         "kyrut-image: ROOT/icons/pic.png: not found (not a regular file)"},
+        {"a direct path to a FIFO",
+         {{"pic.png", kFifo}},
+         {"ROOT/pic.png", "--direct"},
+         1,
+         "kyrut-image: ROOT/pic.png: not found (not a regular file)"},
         {"a direct path that is not there",
          {},
          {"ROOT/none.png", "--direct"},
@@ -198,6 +212,8 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
         for (const auto& [path, bytes] : c.files) {
             if (bytes.empty()) {
                 tree.AddFolder("G/" + path);
+            } else if (bytes == kFifo) {
+                tree.AddFifo("G/" + path);
             } else {
                 tree.AddFile("G/" + path, bytes);
             }
@@ -205,6 +221,7 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
         std::vector<std::string> args{"info"};
         for (const std::string& arg : c.args) args.push_back(WithRoot(arg, root));
 
+        const KYRUtWatchdog watchdog(c.what);
         const ToolRun run = RunTool(args, root);
 
         EXPECT_EQ(run.exitCode, c.exitCode);

@@ -11,6 +11,7 @@
 
 #include "KYRUtImageFiles.h"
 #include "KYRUtTempTree.h"
+#include "KYRUtWatchdog.h"
 #include "ToolRun.h"
 
 namespace {
@@ -131,6 +132,8 @@ TEST(SheetCommand, ExitStatusTellsTheWorstNameAndAFailedWrite) {
     const KYRUtTempTree tree;
     tree.AddFile("G/icons/ok.png", MakePng(4, 4));
     tree.AddFile("G/icons/bad.png", "not an image");
+    tree.AddFifo("G/icons/fifo.png");
+    tree.AddFolder("G/icons/folder.png");
 
     struct Case {
         const char* what;
@@ -142,6 +145,11 @@ TEST(SheetCommand, ExitStatusTellsTheWorstNameAndAFailedWrite) {
     const Case cases[] = {
         {"every image loads", tree.Path("a.png"), {"ok", "ok"}, 0, true},
         {"an unreadable image", tree.Path("b.png"), {"ok", "bad", "nothere"}, 2, true},
+        {"a FIFO or a folder in a file's place: missing, and nothing blocks",
+         tree.Path("d.png"),
+         {"ok", "fifo", "folder"},
+         1,
+         true},
         {"a sheet that cannot be written", tree.Path("no/such/folder/c.png"), {"ok"}, 2, false},
     };
     for (const Case& c : cases) {
@@ -149,6 +157,7 @@ TEST(SheetCommand, ExitStatusTellsTheWorstNameAndAFailedWrite) {
         std::vector<std::string> args{"sheet", "--png", "--folder", "icons", "--output", c.output};
         args.insert(args.end(), c.names.begin(), c.names.end());
 
+        const KYRUtWatchdog watchdog(c.what);
         const ToolRun run = RunTool(args, tree.Path("G"));
 
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;

@@ -13,6 +13,10 @@ struct XOBImageFormat {
     XOBDecodeFunction mDecode;
 };
 
+// Every format of the table is told from at most this many first bytes: the
+// longest signature, PNG's.
+inline constexpr std::size_t kXOBImageSignatureBytes = 8;
+
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.
 const XOBImageFormat* XOBFindImageFormat(const unsigned char* data, std::size_t size) noexcept;
