@@ -21,10 +21,14 @@ class XOBPixelImage;
 // caller's, who holds a reference for the length of the call; when the cache
 // keeps it, the cache takes a reference of its own. Null means "no image".
 // Failures are reported by a null image, an empty name or E_FAIL (negative:
-// XOB_FAILED holds); nothing is shown or logged, and exceptions of the host
-// pass through unchanged. When the loading GetImage gives null, a load was
-// tried and failed: XOBPixelImage::GetLastLoadError() (and
-// GetLastLoadErrorDetail()) tell why the last load on this thread failed.
+// XOB_FAILED holds); nothing is shown or logged (unless the environment
+// variable XOB_DEBUG names "lookup": then every probe and failed load goes to
+// stderr), and exceptions of the host pass through unchanged.
+// When the loading GetImage gives null after trying a file,
+// XOBPixelImage::GetLastLoadError() (and GetLastLoadErrorDetail()) tell why
+// that load failed; when no file was tried at all (the folder lies under no
+// graphic search folder, or a search-mode name holds ";"), they still describe
+// this thread's previous load.
 //
 // Not thread-safe: the cache and the lookup buffers are process-wide, so enter
 // the library from one thread at a time.
