@@ -49,6 +49,7 @@ private:
     XOBImageLoadError OnHeader(const Chunk& chunk);
     XOBImageLoadError OnPalette(const Chunk& chunk);
     XOBImageLoadError OnImageData(const Chunk& chunk);
+    XOBImageLoadError AddImageData(const Chunk& chunk);
     void OnTransparency(const Chunk& chunk);
     void OnPhysicalSize(const Chunk& chunk);
 
@@ -93,6 +94,12 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     if (chunk.mType != XOBPngChunk::kImageData && chunk.mLength > mLimits.mMaxAncillaryBytes) {
         return XOBImageLoadError::kOverLimits;
     }
+    const bool continuesImageData = chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded;
+    // Image data past the bound is refused before its CRC is even computed.
+    if (continuesImageData) {
+        const XOBImageLoadError error = AddImageData(chunk);
+        if (error != XOBImageLoadError::kNone) return error;
+    }
     if (!chunk.HasValidCrc()) return chunk.FailCrc();
     if (chunk.mType == XOBPngChunk::kHeader) return XOBImageLoadError::kCorrupt;
     if (chunk.mType == XOBPngChunk::kEnd) {
@@ -103,9 +110,8 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     // The image is its first run of IDAT chunks: what follows is only checked
     // for its form above, and skipped.
     if (mChunks.mImageChunkCount > 0) {
-        if (chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded) {
+        if (continuesImageData) {
             ++mChunks.mImageChunkCount;
-            mChunks.mImageDataBytes += chunk.mLength;
         } else {
             mImageRunEnded = true;
         }
@@ -134,6 +140,9 @@ XOBImageLoadError ChunkWalk::OnHeader(const Chunk& chunk) {
     const XOBImageLoadError sizeError =
         XOBCheckImageSize(mChunks.mHeader.mWidth, mChunks.mHeader.mHeight, mLimits);
     if (sizeError != XOBImageLoadError::kNone) return sizeError;
+    if (!XOBPngFilteredSize(mChunks.mHeader, mChunks.mFilteredBytes)) {
+        return XOBImageLoadError::kOverLimits;
+    }
     mHaveHeader = true;
     return XOBImageLoadError::kNone;
 }
@@ -167,7 +176,13 @@ XOBImageLoadError ChunkWalk::OnImageData(const Chunk& chunk) {
     }
     mChunks.mFirstImageChunk = chunk.mStart;
     mChunks.mImageChunkCount = 1;
-    mChunks.mImageDataBytes = chunk.mLength;
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError ChunkWalk::AddImageData(const Chunk& chunk) {
+    const std::size_t longest = XOBPngMaxZlibStreamBytes(mChunks.mFilteredBytes);
+    if (chunk.mLength > longest - mChunks.mImageDataBytes) return XOBImageLoadError::kCorrupt;
+    mChunks.mImageDataBytes += chunk.mLength;
     return XOBImageLoadError::kNone;
 }
 

@@ -1,6 +1,7 @@
 #include "XOBPngDeflateDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,6 +23,31 @@ std::size_t PixelBytes(const XOBPngHeader& header) {
     return std::size_t{header.mWidth} * header.mHeight * 4;
 }
 
+// What a decode may hold at once: twice the decoded-bytes limit, and room for
+// the rows and filter bytes of an image at that limit. With the per-thread
+// inflater and the image object that stays within the 1 MiB beyond twice the
+// limit that XOBPixelImage promises.
+constexpr std::size_t kWorkingSlackBytes = std::size_t(768) << 10;
+
+std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
+std::size_t WorkingBudget(const XOBImageLimits& limits) {
+    return Sum(Sum(limits.mMaxDecodedBytes, limits.mMaxDecodedBytes), kWorkingSlackBytes);
+}
+
+// The bytes every buffer of the decode holds at its peak: the scratch rows,
+// and for a plain image its pixel buffer, which holds the filtered rows and
+// the joined image data too; for an interlaced one the filtered image beside
+// either the joined image data or, once that is gone, the pixels.
+std::size_t WorkingBytes(const XOBPngChunks& chunks) {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
+    const std::size_t buffers =
+        header.mInterlaced ? Sum(chunks.mFilteredBytes, std::max(joinedBytes, PixelBytes(header)))
+                           : std::max(PixelBytes(header), Sum(chunks.mFilteredBytes, joinedBytes));
+    return Sum(buffers, XOBPngRowDecoder::ScratchBytes(header));
+}
+
 // A plain image is inflated into its own pixel buffer, long enough for the
 // pixels and for the filtered rows together with, when the image data is
 // split over several IDAT chunks, the stream joined from them: the filtered
@@ -39,10 +65,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = PixelBytes(header);
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    std::size_t inflateBytes = 0;
-    if (__builtin_add_overflow(filteredSize, joinedBytes, &inflateBytes)) {
-        return XOBImageLoadError::kOverLimits;
-    }
+    const std::size_t inflateBytes = filteredSize + joinedBytes;  // within the working budget
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
@@ -88,13 +111,11 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
     if (error != XOBImageLoadError::kNone) return error;
 
     const XOBPngHeader& header = chunks.mHeader;
-    // The limits bound the pixels, and with them the filtered image: at most
-    // 2 bytes of it per byte of pixels, plus a filter byte per row.
-    std::size_t filteredSize = 0;
-    if (!XOBPngFilteredSize(header, filteredSize)) return XOBImageLoadError::kOverLimits;
+    const std::size_t filteredSize = chunks.mFilteredBytes;
     if (filteredSize / kMaxInflateRatio > chunks.mImageDataBytes) {
         return XOBImageLoadError::kCorrupt;
     }
+    if (WorkingBytes(chunks) > WorkingBudget(limits)) return XOBImageLoadError::kOverLimits;
 
     const XOBPngRowExpander expander(chunks);
     XOBPngRowDecoder rows(header, expander);

@@ -5,10 +5,14 @@
 
 #include "XOBPngUnfilter.h"
 
+std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
+    const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
+    return 3 * header.RowBytes(header.mWidth) + rgbaBytes;
+}
+
 bool XOBPngRowDecoder::Allocate() noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
-    const std::size_t rgbaBytes = mHeader.mInterlaced ? std::size_t{mHeader.mWidth} * 4 : 0;
-    mScratch.reset(new (std::nothrow) unsigned char[3 * rowBytes + rgbaBytes]);
+    mScratch.reset(new (std::nothrow) unsigned char[ScratchBytes(mHeader)]);
     if (!mScratch) return false;
     for (int i = 0; i < 3; ++i) mRows[i] = mScratch.get() + i * rowBytes;
     mRgba = mRows[2] + rowBytes;

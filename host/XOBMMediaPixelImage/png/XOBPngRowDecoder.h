@@ -17,6 +17,9 @@ public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
         : mHeader(header), mExpander(expander) {}
 
+    // The bytes Allocate asks for.
+    static std::size_t ScratchBytes(const XOBPngHeader& header) noexcept;
+
     // Allocates the scratch rows; false when memory runs out.
     bool Allocate() noexcept;
 

@@ -12,6 +12,7 @@
 #include "PngUnusualFiles.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngDeflateDecoder.h"
+#include "XOBPngFormat.h"
 
 namespace {
 
@@ -454,6 +455,98 @@ TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
         EXPECT_GT(target.mExtraBytes, 0u) << name;
         EXPECT_EQ(target.mTrims, 0) << name;
     }
+}
+
+// A zlib stream of `raw` in stored blocks of `block` bytes: the longest form
+// an encoder writes, 5 bytes a block beyond the data.
+Bytes Stored(const Bytes& raw, std::size_t block = 65535) {
+    Bytes out = {0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += block) {
+        const std::size_t n = std::min(block, raw.size() - at);
+        const bool last = at + n >= raw.size();
+        out.insert(out.end(), {static_cast<unsigned char>(last), static_cast<unsigned char>(n),
+                               static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n),
+                               static_cast<unsigned char>(~n >> 8)});
+        out.insert(out.end(), raw.begin() + static_cast<long>(at),
+                   raw.begin() + static_cast<long>(at + n));
+        if (last) break;
+    }
+    PutUint32(out,
+              static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
+    return out;
+}
+
+// Image data is at most as long as stored blocks make it: a stream that
+// long decodes, one byte more in the run is refused before anything is
+// allocated, whatever the bytes (here 64 KiB of zeros behind a 1 x 1 image).
+TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
+    const Bytes samples = Pattern(300 * 300);
+    const Bytes stream = Stored(png_test::Unfiltered(samples, 300));
+    ASSERT_EQ(stream.size(), XOBPngMaxZlibStreamBytes(300 * 301));
+    const auto file = [&](const std::vector<Bytes>& extra) {
+        std::vector<Bytes> chunks = {Header(300, 300, 8, 0), Chunk("IDAT", stream)};
+        chunks.insert(chunks.end(), extra.begin(), extra.end());
+        chunks.push_back(Chunk("IEND", {}));
+        return File(chunks);
+    };
+    PngTestTarget longest;
+    EXPECT_EQ(Decode(file({Chunk("IDAT", {})}), longest), XOBImageLoadError::kNone);
+    EXPECT_EQ(longest.mPixels, ExpectedRgba(samples, 0, 8));
+
+    const Bytes flood = png_test::SimpleFile(1, 1, 8, 0, {7}, {});
+    const std::size_t end = png_test::FindChunk(flood, "IEND");
+    Bytes flooded(flood.begin(), flood.begin() + static_cast<long>(end));
+    const Bytes zeros = Chunk("IDAT", Bytes(std::size_t(64) << 10, 0));
+    flooded.insert(flooded.end(), zeros.begin(), zeros.end());
+    flooded.insert(flooded.end(), flood.begin() + static_cast<long>(end), flood.end());
+    for (const Bytes& overlong : {file({Chunk("IDAT", {0})}), flooded}) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(overlong, target), XOBImageLoadError::kCorrupt);
+        EXPECT_EQ(target.mAllocations, 0);
+    }
+}
+
+// Every buffer of a decode counts against twice the decoded-bytes limit
+// before it is allocated: a 16-bit RGBA image (filtered rows twice its
+// pixels) at the limit decodes in its own pixel buffer, but interlaced it
+// needs a filtered image beside the pixels, and stored in split IDAT chunks
+// the joined data too, and is refused.
+TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
+    constexpr std::uint32_t kSide = 512;
+    XOBImageLimits limits;
+    limits.mMaxDecodedBytes = std::size_t{kSide} * kSide * 4;
+    const Bytes zeros(std::size_t{kSide} * kSide * 8, 0);
+    const Bytes plain = png_test::Unfiltered(zeros, kSide * 8);
+    const Bytes interlaced = InterlacedRows(zeros, kSide, kSide, 8);
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        XOBImageLoadError mError;
+    };
+    const auto file = [](bool interlace, const std::vector<Bytes>& imageData) {
+        std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6, interlace ? 1 : 0)};
+        chunks.insert(chunks.end(), imageData.begin(), imageData.end());
+        chunks.push_back(Chunk("IEND", {}));
+        return File(chunks);
+    };
+    const std::vector<Case> cases = {
+        {"plain", file(false, ImageChunks(Compress(plain), 8192)), XOBImageLoadError::kNone},
+        {"plain, stored in one IDAT", file(false, ImageChunks(Stored(plain), 0)),
+         XOBImageLoadError::kNone},
+        {"plain, stored and split", file(false, ImageChunks(Stored(plain), 8192)),
+         XOBImageLoadError::kOverLimits},
+        {"interlaced", file(true, ImageChunks(Compress(interlaced), 0)),
+         XOBImageLoadError::kOverLimits},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(target.mAllocations, c.mError == XOBImageLoadError::kNone) << c.mName;
+    }
+    limits.mMaxDecodedBytes *= 2;
+    PngTestTarget target;
+    EXPECT_EQ(Decode(cases.back().mFile, target, limits), XOBImageLoadError::kNone);
+    EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0));
 }
 
 }  // namespace
