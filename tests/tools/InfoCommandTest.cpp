@@ -150,7 +150,6 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
     truncated.resize(truncated.size() / 2);
     const std::string unknownFormat =
         XOBPixelImage::DescribeLoadError(XOBImageLoadError::kUnknownFormat);
-    const std::string corrupt = XOBPixelImage::DescribeLoadError(XOBImageLoadError::kCorrupt);
 
     struct Case {
         const char* what;
@@ -179,7 +178,7 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
          {{"icons/pic.png", truncated}},
          {"pic.png", "--folder", "icons"},
          2,
-         "kyrut-image: ROOT/icons/pic.png: " + corrupt},
+         "kyrut-image: ROOT/icons/pic.png: the file ends before IEND"},
         {"a folder where the file should be",
          {{"icons/pic.png", ""}},
          {"pic.png", "--folder", "icons"},

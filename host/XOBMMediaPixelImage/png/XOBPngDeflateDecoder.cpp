@@ -29,6 +29,10 @@ std::size_t PixelBytes(const XOBPngHeader& header) {
 // limit that XOBPixelImage promises.
 constexpr std::size_t kWorkingSlackBytes = std::size_t(768) << 10;
 
+XOBImageLoadError FailOutOfMemory(const char* what) {
+    return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for %s", what);
+}
+
 std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
 
 std::size_t WorkingBudget(const XOBImageLimits& limits) {
@@ -70,7 +74,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+    if (!pixels) return FailOutOfMemory("the pixels");
 
     unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
     const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);
@@ -78,7 +82,8 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const unsigned char* cursor = filtered;
     if (!rows.DecodeRows(cursor, header.mWidth, header.mHeight, pixels,
                          std::size_t{header.mWidth} * 4, 1)) {
-        return XOBImageLoadError::kCorrupt;
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
+                           rows.BadFilterType(), rows.BadFilterRow());
     }
     if (bufferBytes > pixelBytes) target.TrimPixels();
     return XOBImageLoadError::kNone;
@@ -91,15 +96,14 @@ XOBImageLoadError DecodeInterlaced(const XOBPngChunks& chunks, std::size_t filte
                                    XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
     const XOBPngHeader& header = chunks.mHeader;
     const std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredSize]);
-    if (!filtered) return XOBImageLoadError::kOutOfMemory;
+    if (!filtered) return FailOutOfMemory("the interlaced image data");
     const XOBImageLoadError error =
         XOBInflatePngImageData(chunks, filtered.get(), filteredSize, nullptr);
     if (error != XOBImageLoadError::kNone) return error;
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
-    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels) ? XOBImageLoadError::kNone
-                                                                   : XOBImageLoadError::kCorrupt;
+    if (!pixels) return FailOutOfMemory("the pixels");
+    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels);
 }
 
 }  // namespace
@@ -113,13 +117,21 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t filteredSize = chunks.mFilteredBytes;
     if (filteredSize / kMaxInflateRatio > chunks.mImageDataBytes) {
-        return XOBImageLoadError::kCorrupt;
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "image data of %zu bytes cannot hold the %zu-byte filtered image",
+                           chunks.mImageDataBytes, filteredSize);
     }
-    if (WorkingBytes(chunks) > WorkingBudget(limits)) return XOBImageLoadError::kOverLimits;
+    const std::size_t workingBytes = WorkingBytes(chunks);
+    if (workingBytes > WorkingBudget(limits)) {
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "decoding needs %zu bytes, more than twice the %zu decoded bytes "
+                           "the limits allow",
+                           workingBytes, limits.mMaxDecodedBytes);
+    }
 
     const XOBPngRowExpander expander(chunks);
     XOBPngRowDecoder rows(header, expander);
-    if (!rows.Allocate()) return XOBImageLoadError::kOutOfMemory;
+    if (!rows.Allocate()) return FailOutOfMemory("the row buffers");
 
     error = header.mInterlaced ? DecodeInterlaced(chunks, filteredSize, rows, target)
                                : DecodePlain(chunks, filteredSize, rows, target);

@@ -3,7 +3,14 @@
 #include <cstring>
 #include <new>
 
+#include "XOBPngFormat.h"
 #include "XOBPngUnfilter.h"
+
+bool XOBPngRowDecoder::FailFilter(unsigned type, std::uint32_t row) noexcept {
+    mBadFilterType = type;
+    mBadFilterRow = row;
+    return false;
+}
 
 std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
@@ -55,7 +62,8 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
         if (!XOBUnfilterPngRowPair(filtered[0], filtered + 1, filtered[filteredBytes],
                                    filtered + filteredBytes + 1, above, row0, row1, rowBytes,
                                    stride)) {
-            return false;
+            const bool firstIsBad = filtered[0] > static_cast<unsigned>(XOBPngFilter::kPaeth);
+            return FailFilter(filtered[firstIsBad ? 0 : filteredBytes], firstIsBad ? y : y + 1);
         }
         filtered += 2 * filteredBytes;
         if (!direct) {
@@ -69,7 +77,7 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     if (y < height) {
         unsigned char* row = direct ? out : mRows[next];
         if (!XOBUnfilterPngRow(filtered[0], filtered + 1, above, row, rowBytes, stride)) {
-            return false;
+            return FailFilter(filtered[0], y);
         }
         filtered += filteredBytes;
         if (!direct) Emit(row, out, width, pixelStep);

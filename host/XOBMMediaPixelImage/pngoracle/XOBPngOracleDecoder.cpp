@@ -25,9 +25,13 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
     stream->mOffset += count;
 }
 
-// libpng's own handlers print; the image library stays silent. An error
-// handler must not return, so it jumps back to the setjmp in DecodeRows.
-[[noreturn]] void FailQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's own handlers print; the image library stays silent, keeping
+// libpng's words as the load's detail. An error handler must not return, so
+// it jumps back to the setjmp in DecodeRows.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp message) {
+    XOBFailLoad(XOBImageLoadError::kCorrupt, "%s", message);
+    png_longjmp(png, 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 std::uint32_t ReadBigEndian32(const unsigned char* bytes) {

@@ -254,11 +254,14 @@ TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
     }
 }
 
-// Every unusual file gives its error; those accepted give their pixels.
+// Every unusual file gives its error, and a refused one the check that
+// failed; those accepted give their pixels.
 TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
     for (const png_test::UnusualFile& unusual : png_test::UnusualFiles()) {
         PngTestTarget target;
+        XOBClearLoadErrorDetail();
         EXPECT_EQ(Decode(unusual.mFile, target), unusual.mError) << unusual.mName;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), unusual.mDetail) << unusual.mName;
         if (unusual.mError != XOBImageLoadError::kNone) continue;
         EXPECT_EQ(target.mPixels, unusual.mRgba) << unusual.mName;
         EXPECT_TRUE(target.mResolutions.empty()) << unusual.mName;
@@ -370,27 +373,33 @@ TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
         std::string mName;
         Bytes mFile;
         XOBImageLoadError mError;
+        std::string mDetail;
     };
     using E = XOBImageLoadError;
     const std::vector<Case> cases = {
-        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}),
-         E::kOverLimits},
-        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
-        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "100000 x 100000 pixels is over the limits (100 a side, 20000 decoded bytes)"},
+        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "101 x 1 pixels is over the limits (100 a side, 20000 decoded bytes)"},
+        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "100 x 51 pixels is over the limits (100 a side, 20000 decoded bytes)"},
         {"bytes at the limit, data short",
-         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt},
+         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt,
+         "image data of 10 bytes cannot hold the 20050-byte filtered image"},
         {"ancillary chunk over",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
-         E::kOverLimits},
+         E::kOverLimits, "tEXt of 17 bytes is over the limit of 16 for chunks other than IDAT"},
         {"ancillary chunk at the limit",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
-         E::kNone},
+         E::kNone, ""},
     };
     for (const Case& c : cases) {
         PngTestTarget target;
+        XOBClearLoadErrorDetail();
         EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), c.mDetail) << c.mName;
         EXPECT_EQ(target.mAllocations, c.mError == E::kNone) << c.mName;
     }
     XOBImageLimits unbounded;
@@ -427,6 +436,7 @@ TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
     for (const auto& [name, file] : files) {
         PngTestTarget target(0, true);
         EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << name;
+        EXPECT_STREQ(XOBLoadErrorDetail(), "out of memory for the pixels") << name;
         EXPECT_EQ(target.mAllocations, 1) << name;
         EXPECT_EQ(target.mTrims, 0) << name;
     }
@@ -540,8 +550,12 @@ TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     };
     for (const Case& c : cases) {
         PngTestTarget target;
+        XOBClearLoadErrorDetail();
         EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
         EXPECT_EQ(target.mAllocations, c.mError == XOBImageLoadError::kNone) << c.mName;
+        if (c.mError == XOBImageLoadError::kNone) continue;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
+            << c.mName << ": " << XOBLoadErrorDetail();
     }
     limits.mMaxDecodedBytes *= 2;
     PngTestTarget target;
