@@ -39,7 +39,7 @@ enum class XOBImageLoadError {
 // allocated, and an image that would need more is kOverLimits), and with the
 // default limits no file costs more than about a second of CPU.
 struct XOBImageLimits {
-    int mMaxSide = 16384;                                   // pixels, width and height
+    int mMaxSide = 1000000;                                 // pixels, width and height
     std::size_t mMaxDecodedBytes = std::size_t(256) << 20;  // width * height * 4
     std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // PNG text and other extra chunks
 };

@@ -114,7 +114,13 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
         const XOBImageLoadError error = AddImageData(chunk);
         if (error != XOBImageLoadError::kNone) return error;
     }
-    if (!chunk.HasValidCrc()) return chunk.FailCrc();
+    if (!chunk.HasValidCrc()) {
+        if (chunk.IsCritical()) return chunk.FailCrc();
+        // A damaged ancillary chunk is skipped as if absent; the image does
+        // not depend on it, and its neighbours are intact.
+        if (mChunks.mImageChunkCount > 0) mImageRunEnded = true;
+        return XOBImageLoadError::kNone;
+    }
     if (chunk.mType == XOBPngChunk::kHeader) return XOBFailLoad(kCorrupt, "a second IHDR");
     if (chunk.mType == XOBPngChunk::kEnd) {
         mHaveEnd = true;

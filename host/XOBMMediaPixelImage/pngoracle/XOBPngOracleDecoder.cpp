@@ -69,7 +69,8 @@ void SetLimits(png_structp png, const XOBImageLimits& limits) {
     const auto side = static_cast<png_uint_32>(std::max(limits.mMaxSide, 1));
     png_set_user_limits(png, side, side);
     png_set_chunk_malloc_max(png, std::max(limits.mMaxAncillaryBytes, kMinChunkMemory));
-    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // A damaged critical chunk is fatal; a damaged ancillary one is skipped.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
     // Only the chunks that shape the pixels or give the resolution are parsed;
     // libpng still reads the others through and checks their CRCs.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);

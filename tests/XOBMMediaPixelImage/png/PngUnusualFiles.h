@@ -102,15 +102,15 @@ inline std::vector<UnusualFile> UnusualFiles() {
          "no PNG signature"},
         {"IHDR CRC", flipped("IHDR", 8), E::kCorrupt, {}, "CRC mismatch in IHDR"},
         {"IDAT CRC", flipped("IDAT", 8), E::kCorrupt, {}, "CRC mismatch in IDAT"},
-        {"ancillary chunk CRC",
+        {"ancillary chunk CRC: skipped",
          [&] {
              Bytes f = GrayFile({Chunk("tEXt", {'a', 0, 'b'})}, stream);
              f[FindChunk(f, "tEXt") + 8] ^= 0x01;
              return f;
          }(),
-         E::kCorrupt,
-         {},
-         "CRC mismatch in tEXt"},
+         E::kNone,
+         gray,
+         ""},
         {"IEND CRC", flipped("IEND", 8), E::kCorrupt, {}, "CRC mismatch in IEND"},
         {"chunk type not letters",
          GrayFile({Chunk("a1b2", {})}, stream),
