@@ -73,10 +73,18 @@ XOBImageLoadError XOBParsePngHeader(const unsigned char* body, XOBPngHeader& hea
         return XOBFailLoad(kCorrupt, "IHDR bit depth %d is not allowed for colour type %u",
                            header.mBitDepth, colorType);
     }
-    if (body[10] != 0)
-        return XOBFailLoad(kCorrupt, "IHDR compression method %u is unknown", body[10]);
-    if (body[11] != 0) return XOBFailLoad(kCorrupt, "IHDR filter method %u is unknown", body[11]);
-    if (body[12] > 1) return XOBFailLoad(kCorrupt, "IHDR interlace method %u is unknown", body[12]);
+    const struct {
+        const char* mName;
+        unsigned mValue;
+        unsigned mHighest;
+    } methods[] = {
+        {"compression", body[10], 0}, {"filter", body[11], 0}, {"interlace", body[12], 1}};
+    for (const auto& method : methods) {
+        if (method.mValue > method.mHighest) {
+            return XOBFailLoad(kCorrupt, "IHDR %s method %u is unknown", method.mName,
+                               method.mValue);
+        }
+    }
     header.mInterlaced = body[12] == 1;
     return XOBImageLoadError::kNone;
 }

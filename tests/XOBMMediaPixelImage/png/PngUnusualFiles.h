@@ -108,9 +108,7 @@ inline std::vector<UnusualFile> UnusualFiles() {
              f[FindChunk(f, "tEXt") + 8] ^= 0x01;
              return f;
          }(),
-         E::kNone,
-         gray,
-         ""},
+         E::kNone, gray, ""},
         {"IEND CRC", flipped("IEND", 8), E::kCorrupt, {}, "CRC mismatch in IEND"},
         {"chunk type not letters",
          GrayFile({Chunk("a1b2", {})}, stream),
