@@ -1,19 +1,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "FuzzLimits.h"
 #include "XOBPixelImage.h"
 
 // Feeds each input to the image library as if it were a file's contents: the
 // same format test and decoders that CreateFromFile uses.
 
-// Smaller limits keep every input quick; the size checks are the same at any
-// limit.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    XOBImageLimits limits;
-    limits.mMaxSide = 4096;
-    limits.mMaxDecodedBytes = std::size_t(16) << 20;
-    limits.mMaxAncillaryBytes = std::size_t(1) << 20;
-    XOBPixelImage::SetLimits(limits);
+    XOBPixelImage::SetLimits(FuzzLimits());
     return 0;
 }
 

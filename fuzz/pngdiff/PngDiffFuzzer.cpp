@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "FuzzLimits.h"
 #include "PngKnownDifferences.h"
 #include "PngTestTarget.h"
 #include "XOBPngDeflateDecoder.h"
@@ -15,15 +16,6 @@
 // accept the repaired file with the other's result.
 
 namespace {
-
-// Smaller limits keep every input quick; the checks are the same at any limit.
-XOBImageLimits FuzzLimits() {
-    XOBImageLimits limits;
-    limits.mMaxSide = 4096;
-    limits.mMaxDecodedBytes = std::size_t(16) << 20;
-    limits.mMaxAncillaryBytes = std::size_t(1) << 20;
-    return limits;
-}
 
 struct Outcome {
     bool mAccepted = false;

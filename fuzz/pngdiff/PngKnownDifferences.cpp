@@ -4,6 +4,7 @@
 
 #include "KYRUtPngWriter.h"
 #include "XOBByteOrder.h"
+#include "XOBPngFormat.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ Bytes WithCleanImageDataEnd(const std::uint8_t* data, std::size_t size) {
     }
     const bool clean = result == Z_STREAM_END && stream.total_out == needed;
     inflateEnd(&stream);
-    if (!whole || clean) return {};
+    const bool overlong = image.mStream.size() > XOBPngMaxZlibStreamBytes(needed);
+    if (!whole || (clean && !overlong)) return {};
     filtered.resize(needed);
     uLongf packedSize = compressBound(static_cast<uLong>(needed));
     Bytes packed(packedSize);

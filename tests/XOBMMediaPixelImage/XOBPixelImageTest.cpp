@@ -144,11 +144,18 @@ TEST(XOBPixelImage, LastLoadErrorBelongsToTheThread) {
 
 // A CRC error anywhere, even in a chunk the decoder does not use, and a stream
 // cut anywhere after the signature, are corrupt files.
+// A damaged pHYs counts as absent; a damaged or missing critical part is fatal.
 TEST(XOBPixelImage, PngWithBadCrcOrCutShortIsCorrupt) {
     const Bytes png = kyrut_test::MakePng(3, 3, 0x336699ff, 3780);
     Bytes badPhysCrc = png;
     badPhysCrc[33 + 8 + 9 + 3] ^= 1;  // signature and IHDR take 33 bytes; pHYs' CRC is last
     XOBPixelImage* image = LoadBytes(badPhysCrc);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FLOAT_EQ(image->GetWidthInMillimeters(), 3 * 25.4f / 96);
+    image->Release();
+    Bytes badHeaderCrc = png;
+    badHeaderCrc[29] ^= 1;  // IHDR's CRC
+    image = LoadBytes(badHeaderCrc);
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kCorrupt);
     for (std::size_t length = 8; length < png.size(); ++length) {
@@ -237,10 +244,10 @@ TEST(XOBPixelImage, ImagesOverTheLimitsAreRefusedBeforeAllocating) {
     };
     const Case cases[] = {
         {"PNG 100000 x 100000", PngClaiming(100000, 100000)},
-        {"PNG 16385 x 1", PngClaiming(16385, 1)},
+        {"PNG 1000001 x 1", PngClaiming(1000001, 1)},
         {"PNG 16384 x 4097, over 256 MiB", PngClaiming(16384, 4097)},
         {"BMP 100000 x 100000", BmpClaiming(100000, 100000)},
-        {"BMP 1 x 16385", BmpClaiming(1, 16385)},
+        {"BMP 1 x 1000001", BmpClaiming(1, 1000001)},
         {"BMP 16384 x 4097, over 256 MiB", BmpClaiming(16384, 4097)},
         {"BMP whose product overflows 32 bits", BmpClaiming(INT_MAX, INT_MAX)},
         {"BMP with the lowest height", BmpClaiming(1, INT_MIN)},

@@ -152,7 +152,6 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
     truncated.resize(truncated.size() / 2);
     const std::string unknownFormat =
         XOBPixelImage::DescribeLoadError(XOBImageLoadError::kUnknownFormat);
-    const std::string corrupt = XOBPixelImage::DescribeLoadError(XOBImageLoadError::kCorrupt);
 
     struct Case {
         const char* what;
@@ -181,7 +180,7 @@ TEST(InfoCommand, FailuresNameTheFileAndTheReason) {
          {{"icons/pic.png", truncated}},
          {"pic.png", "--folder", "icons"},
          2,
-         "kyrut-image: ROOT/icons/pic.png: " + corrupt},
+         "kyrut-image: ROOT/icons/pic.png: the file ends before IEND"},
         // Nothing there is a regular file: the search passes it by, the
         // fallback is refused at once, and the name is not found.
         {"a folder where the file should be",

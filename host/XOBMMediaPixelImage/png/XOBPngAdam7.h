@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "XOBImageDecoder.h"
 #include "XOBPngHeader.h"
 
 class XOBPngRowDecoder;
@@ -31,9 +32,9 @@ inline constexpr XOBPngAdam7Pass kXOBPngAdam7Passes[7] = {
 };
 
 // Decodes the seven passes that follow each other in `filtered` into their
-// pixels of the width x height RGBA8 image at `pixels`; false for an unknown
-// filter type.
-bool XOBDecodePngAdam7(XOBPngRowDecoder& rows, const XOBPngHeader& header,
-                       const unsigned char* filtered, unsigned char* pixels) noexcept;
+// pixels of the width x height RGBA8 image at `pixels`: kNone, or kCorrupt
+// for an unknown filter type, with its row and pass in the load's detail.
+XOBImageLoadError XOBDecodePngAdam7(XOBPngRowDecoder& rows, const XOBPngHeader& header,
+                                    const unsigned char* filtered, unsigned char* pixels) noexcept;
 
 #endif

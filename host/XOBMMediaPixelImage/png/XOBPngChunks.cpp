@@ -31,9 +31,10 @@ struct Chunk {
             static_cast<std::uint32_t>(libdeflate_crc32(0, mStart + 4, std::size_t{mLength} + 4));
         return crc == XOBReadBigEndian32(mData + mLength);
     }
+    // The four letters, for "%.4s".
+    const char* Name() const { return reinterpret_cast<const char*>(mStart + 4); }
     XOBImageLoadError FailCrc() const {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "CRC mismatch in %.4s",
-                           reinterpret_cast<const char*>(mStart + 4));
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "CRC mismatch in %.4s", Name());
     }
 };
 
@@ -49,6 +50,7 @@ private:
     XOBImageLoadError OnHeader(const Chunk& chunk);
     XOBImageLoadError OnPalette(const Chunk& chunk);
     XOBImageLoadError OnImageData(const Chunk& chunk);
+    XOBImageLoadError AddImageData(const Chunk& chunk);
     void OnTransparency(const Chunk& chunk);
     void OnPhysicalSize(const Chunk& chunk);
 
@@ -63,21 +65,30 @@ private:
 };
 
 XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
-    if (!XOBSniffPng(data, size)) return XOBImageLoadError::kCorrupt;
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
+    if (!XOBSniffPng(data, size)) return XOBFailLoad(kCorrupt, "no PNG signature");
     std::size_t offset = sizeof kXOBPngSignature;
     while (!mHaveEnd) {
         // A file that stops before IEND is truncated, whatever it holds.
-        if (size - offset < kXOBPngChunkOverhead) return XOBImageLoadError::kCorrupt;
+        if (size - offset < kXOBPngChunkOverhead) {
+            return XOBFailLoad(kCorrupt, "the file ends before IEND");
+        }
         Chunk chunk;
         chunk.mStart = data + offset;
         chunk.mLength = XOBReadBigEndian32(chunk.mStart);
         chunk.mType = XOBReadBigEndian32(chunk.mStart + 4);
         chunk.mData = chunk.mStart + 8;
-        if (chunk.mLength > kMaxChunkLength ||
-            chunk.mLength > size - offset - kXOBPngChunkOverhead || !IsLetter(chunk.mStart[4]) ||
-            !IsLetter(chunk.mStart[5]) || !IsLetter(chunk.mStart[6]) ||
-            !IsLetter(chunk.mStart[7])) {
-            return XOBImageLoadError::kCorrupt;
+        const unsigned char* type = chunk.mStart + 4;
+        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) {
+            return XOBFailLoad(kCorrupt, "chunk type %02x %02x %02x %02x is not four letters",
+                               type[0], type[1], type[2], type[3]);
+        }
+        if (chunk.mLength > kMaxChunkLength) {
+            return XOBFailLoad(kCorrupt, "%.4s length %u is over 2^31 - 1", chunk.Name(),
+                               chunk.mLength);
+        }
+        if (chunk.mLength > size - offset - kXOBPngChunkOverhead) {
+            return XOBFailLoad(kCorrupt, "the file ends inside %.4s", chunk.Name());
         }
         offset += kXOBPngChunkOverhead + chunk.mLength;
         const XOBImageLoadError error = OnChunk(chunk);
@@ -87,25 +98,40 @@ XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
 }
 
 XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
     if (!mHaveHeader) {
-        return chunk.mType == XOBPngChunk::kHeader ? OnHeader(chunk) : XOBImageLoadError::kCorrupt;
+        if (chunk.mType == XOBPngChunk::kHeader) return OnHeader(chunk);
+        return XOBFailLoad(kCorrupt, "the first chunk is %.4s, not IHDR", chunk.Name());
     }
     if (chunk.mType != XOBPngChunk::kImageData && chunk.mLength > mLimits.mMaxAncillaryBytes) {
-        return XOBImageLoadError::kOverLimits;
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "%.4s of %u bytes is over the limit of %zu for chunks other than IDAT",
+                           chunk.Name(), chunk.mLength, mLimits.mMaxAncillaryBytes);
     }
-    if (!chunk.HasValidCrc()) return chunk.FailCrc();
-    if (chunk.mType == XOBPngChunk::kHeader) return XOBImageLoadError::kCorrupt;
+    const bool continuesImageData = chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded;
+    // Image data past the bound is refused before its CRC is even computed.
+    if (continuesImageData) {
+        const XOBImageLoadError error = AddImageData(chunk);
+        if (error != XOBImageLoadError::kNone) return error;
+    }
+    if (!chunk.HasValidCrc()) {
+        if (chunk.IsCritical()) return chunk.FailCrc();
+        // A damaged ancillary chunk is skipped as if absent; the image does
+        // not depend on it, and its neighbours are intact.
+        if (mChunks.mImageChunkCount > 0) mImageRunEnded = true;
+        return XOBImageLoadError::kNone;
+    }
+    if (chunk.mType == XOBPngChunk::kHeader) return XOBFailLoad(kCorrupt, "a second IHDR");
     if (chunk.mType == XOBPngChunk::kEnd) {
         mHaveEnd = true;
         return mChunks.mImageChunkCount > 0 ? XOBImageLoadError::kNone
-                                            : XOBImageLoadError::kCorrupt;
+                                            : XOBFailLoad(kCorrupt, "no IDAT before IEND");
     }
     // The image is its first run of IDAT chunks: what follows is only checked
     // for its form above, and skipped.
     if (mChunks.mImageChunkCount > 0) {
-        if (chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded) {
+        if (continuesImageData) {
             ++mChunks.mImageChunkCount;
-            mChunks.mImageDataBytes += chunk.mLength;
         } else {
             mImageRunEnded = true;
         }
@@ -123,33 +149,51 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
             OnPhysicalSize(chunk);
             return XOBImageLoadError::kNone;
         default:
-            return chunk.IsCritical() ? XOBImageLoadError::kCorrupt : XOBImageLoadError::kNone;
+            return chunk.IsCritical()
+                       ? XOBFailLoad(kCorrupt, "unknown critical chunk %.4s", chunk.Name())
+                       : XOBImageLoadError::kNone;
     }
 }
 
 XOBImageLoadError ChunkWalk::OnHeader(const Chunk& chunk) {
-    if (chunk.mLength != 13) return XOBImageLoadError::kCorrupt;
+    if (chunk.mLength != 13) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "IHDR length is %u, not 13", chunk.mLength);
+    }
     if (!chunk.HasValidCrc()) return chunk.FailCrc();
-    if (!XOBParsePngHeader(chunk.mData, mChunks.mHeader)) return XOBImageLoadError::kCorrupt;
-    const XOBImageLoadError sizeError =
-        XOBCheckImageSize(mChunks.mHeader.mWidth, mChunks.mHeader.mHeight, mLimits);
-    if (sizeError != XOBImageLoadError::kNone) return sizeError;
+    const XOBImageLoadError headerError = XOBParsePngHeader(chunk.mData, mChunks.mHeader);
+    if (headerError != XOBImageLoadError::kNone) return headerError;
+    const XOBPngHeader& header = mChunks.mHeader;
+    const XOBImageLoadError sizeError = XOBCheckImageSize(header.mWidth, header.mHeight, mLimits);
+    if (sizeError != XOBImageLoadError::kNone) {
+        return XOBFailLoad(
+            sizeError, "%u x %u pixels is over the limits (%d a side, %zu decoded bytes)",
+            header.mWidth, header.mHeight, mLimits.mMaxSide, mLimits.mMaxDecodedBytes);
+    }
+    if (!XOBPngFilteredSize(header, mChunks.mFilteredBytes)) {
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "the filtered image of %u x %u pixels does not fit in memory",
+                           header.mWidth, header.mHeight);
+    }
     mHaveHeader = true;
     return XOBImageLoadError::kNone;
 }
 
 XOBImageLoadError ChunkWalk::OnPalette(const Chunk& chunk) {
-    if (mHavePalette) return XOBImageLoadError::kCorrupt;
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
+    if (mHavePalette) return XOBFailLoad(kCorrupt, "a second PLTE");
     mHavePalette = true;
     const XOBPngColorType type = mChunks.mHeader.mColorType;
     if (type == XOBPngColorType::kGray || type == XOBPngColorType::kGrayAlpha) {
         return XOBImageLoadError::kNone;  // no use for colours at all
     }
-    if (chunk.mLength == 0) return XOBImageLoadError::kCorrupt;
+    if (chunk.mLength == 0) return XOBFailLoad(kCorrupt, "PLTE is empty");
     // A truecolour image's palette only suggests colours for small displays;
     // decoding does not use it, so a malformed one does no harm.
     if (type != XOBPngColorType::kPalette) return XOBImageLoadError::kNone;
-    if (chunk.mLength > 3 * 256 || chunk.mLength % 3 != 0) return XOBImageLoadError::kCorrupt;
+    if (chunk.mLength > 3 * 256 || chunk.mLength % 3 != 0) {
+        return XOBFailLoad(kCorrupt, "PLTE length %u is not 1 to 256 entries of 3 bytes",
+                           chunk.mLength);
+    }
     // Entries past what the bit depth can index are never used.
     const int entries = static_cast<int>(chunk.mLength / 3);
     const int indexable = 1 << mChunks.mHeader.mBitDepth;
@@ -163,11 +207,22 @@ XOBImageLoadError ChunkWalk::OnPalette(const Chunk& chunk) {
 
 XOBImageLoadError ChunkWalk::OnImageData(const Chunk& chunk) {
     if (mChunks.mHeader.mColorType == XOBPngColorType::kPalette && mChunks.mPaletteSize == 0) {
-        return XOBImageLoadError::kCorrupt;
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "no PLTE before the image data");
     }
     mChunks.mFirstImageChunk = chunk.mStart;
     mChunks.mImageChunkCount = 1;
-    mChunks.mImageDataBytes = chunk.mLength;
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError ChunkWalk::AddImageData(const Chunk& chunk) {
+    const std::size_t longest = XOBPngMaxZlibStreamBytes(mChunks.mFilteredBytes);
+    if (chunk.mLength > longest - mChunks.mImageDataBytes) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "image data longer than %zu bytes, the most any zlib stream of the "
+                           "%zu-byte filtered image takes",
+                           longest, mChunks.mFilteredBytes);
+    }
+    mChunks.mImageDataBytes += chunk.mLength;
     return XOBImageLoadError::kNone;
 }
 

@@ -12,6 +12,7 @@
 // The walk allocates nothing; every pointer points into the caller's file.
 struct XOBPngChunks {
     XOBPngHeader mHeader;
+    std::size_t mFilteredBytes = 0;  // the inflated image data: XOBPngFilteredSize
 
     // Palette images: the PLTE entries that the bit depth can index, RGBA,
     // with the alpha of tRNS (255 past its end).
@@ -34,11 +35,16 @@ struct XOBPngChunks {
 };
 
 // Walks the chunks of the file up to IEND and checks the header against the
-// limits. Every chunk must have a valid type and pass its CRC, and no chunk
-// but IDAT may be larger than limits.mMaxAncillaryBytes. Before the image data
-// the critical chunks must be well formed and known, and a malformed or second
-// tRNS or pHYs is ignored; after it, chunks are skipped, and so are bytes
-// after IEND. Gives kNone, kCorrupt or kOverLimits.
+// limits. The first run of IDAT chunks may hold no more than the longest zlib
+// stream of the filtered image (XOBPngMaxZlibStreamBytes); the walk stops at
+// the chunk that passes that. Every chunk must have a valid type and lie
+// within the file, and no chunk but IDAT may be larger than
+// limits.mMaxAncillaryBytes. A critical chunk (IHDR, PLTE, IDAT, IEND) must
+// pass its CRC and, before the image data, be well formed and known; an
+// ancillary chunk that fails its CRC is skipped as if absent (a damaged tRNS
+// or pHYs too), and a malformed or second tRNS or pHYs is ignored. After the
+// image data chunks are skipped, and so are bytes after IEND. Gives kNone,
+// kCorrupt or kOverLimits, with the check that failed in the load's detail.
 XOBImageLoadError XOBReadPngChunks(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBPngChunks& chunks) noexcept;
 

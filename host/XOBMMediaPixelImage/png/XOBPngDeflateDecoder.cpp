@@ -1,6 +1,7 @@
 #include "XOBPngDeflateDecoder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,6 +23,35 @@ std::size_t PixelBytes(const XOBPngHeader& header) {
     return std::size_t{header.mWidth} * header.mHeight * 4;
 }
 
+// What a decode may hold at once: twice the decoded-bytes limit, and room for
+// the rows and filter bytes of an image at that limit. With the per-thread
+// inflater and the image object that stays within the 1 MiB beyond twice the
+// limit that XOBPixelImage promises.
+constexpr std::size_t kWorkingSlackBytes = std::size_t(768) << 10;
+
+XOBImageLoadError FailOutOfMemory(const char* what) {
+    return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for %s", what);
+}
+
+std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
+std::size_t WorkingBudget(const XOBImageLimits& limits) {
+    return Sum(Sum(limits.mMaxDecodedBytes, limits.mMaxDecodedBytes), kWorkingSlackBytes);
+}
+
+// The bytes every buffer of the decode holds at its peak: the scratch rows,
+// and for a plain image its pixel buffer, which holds the filtered rows and
+// the joined image data too; for an interlaced one the filtered image beside
+// either the joined image data or, once that is gone, the pixels.
+std::size_t WorkingBytes(const XOBPngChunks& chunks) {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
+    const std::size_t buffers =
+        header.mInterlaced ? Sum(chunks.mFilteredBytes, std::max(joinedBytes, PixelBytes(header)))
+                           : std::max(PixelBytes(header), Sum(chunks.mFilteredBytes, joinedBytes));
+    return Sum(buffers, XOBPngRowDecoder::ScratchBytes(header));
+}
+
 // A plain image is inflated into its own pixel buffer, long enough for the
 // pixels and for the filtered rows together with, when the image data is
 // split over several IDAT chunks, the stream joined from them: the filtered
@@ -39,15 +69,12 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = PixelBytes(header);
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    std::size_t inflateBytes = 0;
-    if (__builtin_add_overflow(filteredSize, joinedBytes, &inflateBytes)) {
-        return XOBImageLoadError::kOverLimits;
-    }
+    const std::size_t inflateBytes = filteredSize + joinedBytes;  // within the working budget
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+    if (!pixels) return FailOutOfMemory("the pixels");
 
     unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
     const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);
@@ -55,7 +82,8 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const unsigned char* cursor = filtered;
     if (!rows.DecodeRows(cursor, header.mWidth, header.mHeight, pixels,
                          std::size_t{header.mWidth} * 4, 1)) {
-        return XOBImageLoadError::kCorrupt;
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
+                           rows.BadFilterType(), rows.BadFilterRow());
     }
     if (bufferBytes > pixelBytes) target.TrimPixels();
     return XOBImageLoadError::kNone;
@@ -68,15 +96,14 @@ XOBImageLoadError DecodeInterlaced(const XOBPngChunks& chunks, std::size_t filte
                                    XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
     const XOBPngHeader& header = chunks.mHeader;
     const std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredSize]);
-    if (!filtered) return XOBImageLoadError::kOutOfMemory;
+    if (!filtered) return FailOutOfMemory("the interlaced image data");
     const XOBImageLoadError error =
         XOBInflatePngImageData(chunks, filtered.get(), filteredSize, nullptr);
     if (error != XOBImageLoadError::kNone) return error;
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
-    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels) ? XOBImageLoadError::kNone
-                                                                   : XOBImageLoadError::kCorrupt;
+    if (!pixels) return FailOutOfMemory("the pixels");
+    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels);
 }
 
 }  // namespace
@@ -88,17 +115,23 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
     if (error != XOBImageLoadError::kNone) return error;
 
     const XOBPngHeader& header = chunks.mHeader;
-    // The limits bound the pixels, and with them the filtered image: at most
-    // 2 bytes of it per byte of pixels, plus a filter byte per row.
-    std::size_t filteredSize = 0;
-    if (!XOBPngFilteredSize(header, filteredSize)) return XOBImageLoadError::kOverLimits;
+    const std::size_t filteredSize = chunks.mFilteredBytes;
     if (filteredSize / kMaxInflateRatio > chunks.mImageDataBytes) {
-        return XOBImageLoadError::kCorrupt;
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "image data of %zu bytes cannot hold the %zu-byte filtered image",
+                           chunks.mImageDataBytes, filteredSize);
+    }
+    const std::size_t workingBytes = WorkingBytes(chunks);
+    if (workingBytes > WorkingBudget(limits)) {
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "decoding needs %zu bytes, more than twice the %zu decoded bytes "
+                           "the limits allow",
+                           workingBytes, limits.mMaxDecodedBytes);
     }
 
     const XOBPngRowExpander expander(chunks);
     XOBPngRowDecoder rows(header, expander);
-    if (!rows.Allocate()) return XOBImageLoadError::kOutOfMemory;
+    if (!rows.Allocate()) return FailOutOfMemory("the row buffers");
 
     error = header.mInterlaced ? DecodeInterlaced(chunks, filteredSize, rows, target)
                                : DecodePlain(chunks, filteredSize, rows, target);

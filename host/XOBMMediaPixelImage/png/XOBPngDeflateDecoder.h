@@ -16,9 +16,11 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // both values above 0, reaches target.SetResolution.
 //
 // Gives kNone, kCorrupt (not a PNG, malformed, truncated before IEND, a CRC
-// error, damaged image data), kOverLimits (the header
-// breaks `limits`, checked before any allocation, or an ancillary chunk is
-// larger than limits.mMaxAncillaryBytes) or kOutOfMemory.
+// error, damaged image data, or image data longer than any zlib stream of the
+// filtered image can be), kOverLimits (the header breaks `limits`, the
+// buffers below would hold more than twice limits.mMaxDecodedBytes, or an
+// ancillary chunk is larger than limits.mMaxAncillaryBytes; all checked
+// before any allocation) or kOutOfMemory.
 //
 // Memory: besides the pixels, three rows and the inflater, which is made once
 // per thread and kept until the thread ends. A plain image is inflated into
@@ -26,7 +28,10 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // rows (and the compressed data, joined, when it is split over several IDAT
 // chunks) need beyond the pixels, and trimmed back to them once decoded. An
 // interlaced image is inflated into a buffer of its own, with one more for
-// split compressed data.
+// split compressed data, freed before the pixels are asked for. So an
+// interlaced image of 16-bit RGB or RGBA samples, whose filtered data is one
+// and a half or two times its pixels, is refused when it is larger than
+// about 4/5 or 2/3 of the decoded-bytes limit.
 XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target);
 

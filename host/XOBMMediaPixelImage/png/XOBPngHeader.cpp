@@ -53,22 +53,40 @@ std::size_t XOBPngHeader::RowBytes(std::uint32_t pixels) const noexcept {
     return (std::size_t{pixels} * static_cast<std::size_t>(BitsPerPixel()) + 7) / 8;
 }
 
-bool XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept {
+XOBImageLoadError XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept {
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
     header.mWidth = XOBReadBigEndian32(body);
     header.mHeight = XOBReadBigEndian32(body + 4);
     header.mBitDepth = body[8];
     const unsigned colorType = body[9];
-    const bool compressionOk = body[10] == 0;
-    const bool filterOk = body[11] == 0;
-    const unsigned interlace = body[12];
-    if (header.mWidth == 0 || header.mWidth > kMaxDimension || header.mHeight == 0 ||
-        header.mHeight > kMaxDimension || !IsColorType(colorType) || !compressionOk || !filterOk ||
-        interlace > 1) {
-        return false;
+    if (header.mWidth == 0) return XOBFailLoad(kCorrupt, "IHDR width is 0");
+    if (header.mHeight == 0) return XOBFailLoad(kCorrupt, "IHDR height is 0");
+    if (header.mWidth > kMaxDimension || header.mHeight > kMaxDimension) {
+        return XOBFailLoad(kCorrupt, "IHDR size %u x %u is over 2^31 - 1 a side", header.mWidth,
+                           header.mHeight);
+    }
+    if (!IsColorType(colorType)) {
+        return XOBFailLoad(kCorrupt, "IHDR colour type %u is not defined", colorType);
     }
     header.mColorType = static_cast<XOBPngColorType>(colorType);
-    header.mInterlaced = interlace == 1;
-    return IsAllowedDepth(header.mColorType, header.mBitDepth);
+    if (!IsAllowedDepth(header.mColorType, header.mBitDepth)) {
+        return XOBFailLoad(kCorrupt, "IHDR bit depth %d is not allowed for colour type %u",
+                           header.mBitDepth, colorType);
+    }
+    const struct {
+        const char* mName;
+        unsigned mValue;
+        unsigned mHighest;
+    } methods[] = {
+        {"compression", body[10], 0}, {"filter", body[11], 0}, {"interlace", body[12], 1}};
+    for (const auto& method : methods) {
+        if (method.mValue > method.mHighest) {
+            return XOBFailLoad(kCorrupt, "IHDR %s method %u is unknown", method.mName,
+                               method.mValue);
+        }
+    }
+    header.mInterlaced = body[12] == 1;
+    return XOBImageLoadError::kNone;
 }
 
 bool XOBPngFilteredSize(const XOBPngHeader& header, std::size_t& size) noexcept {

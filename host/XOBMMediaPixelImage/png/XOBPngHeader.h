@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "XOBImageDecoder.h"
+
 // The image header (IHDR) of a PNG file. XOBParsePngHeader accepts only the
 // combinations the format allows, so every header in use is consistent.
 enum class XOBPngColorType : std::uint8_t {
@@ -30,8 +32,9 @@ struct XOBPngHeader {
     std::size_t RowBytes(std::uint32_t pixels) const noexcept;
 };
 
-// Reads the 13 bytes of an IHDR chunk; false when a field breaks the format.
-bool XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept;
+// Reads the 13 bytes of an IHDR chunk: kNone, or kCorrupt with the field that
+// breaks the format in the load's detail.
+XOBImageLoadError XOBParsePngHeader(const unsigned char* body, XOBPngHeader& header) noexcept;
 
 // Bytes of the whole filtered image (the inflated image data): each row of
 // each Adam7 pass, or of the plain image, with its filter-type byte; false

@@ -3,12 +3,23 @@
 #include <cstring>
 #include <new>
 
+#include "XOBPngFormat.h"
 #include "XOBPngUnfilter.h"
+
+bool XOBPngRowDecoder::FailFilter(unsigned type, std::uint32_t row) noexcept {
+    mBadFilterType = type;
+    mBadFilterRow = row;
+    return false;
+}
+
+std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
+    const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
+    return 3 * header.RowBytes(header.mWidth) + rgbaBytes;
+}
 
 bool XOBPngRowDecoder::Allocate() noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
-    const std::size_t rgbaBytes = mHeader.mInterlaced ? std::size_t{mHeader.mWidth} * 4 : 0;
-    mScratch.reset(new (std::nothrow) unsigned char[3 * rowBytes + rgbaBytes]);
+    mScratch.reset(new (std::nothrow) unsigned char[ScratchBytes(mHeader)]);
     if (!mScratch) return false;
     for (int i = 0; i < 3; ++i) mRows[i] = mScratch.get() + i * rowBytes;
     mRgba = mRows[2] + rowBytes;
@@ -51,7 +62,8 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
         if (!XOBUnfilterPngRowPair(filtered[0], filtered + 1, filtered[filteredBytes],
                                    filtered + filteredBytes + 1, above, row0, row1, rowBytes,
                                    stride)) {
-            return false;
+            const bool firstIsBad = filtered[0] > static_cast<unsigned>(XOBPngFilter::kPaeth);
+            return FailFilter(filtered[firstIsBad ? 0 : filteredBytes], firstIsBad ? y : y + 1);
         }
         filtered += 2 * filteredBytes;
         if (!direct) {
@@ -65,7 +77,7 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     if (y < height) {
         unsigned char* row = direct ? out : mRows[next];
         if (!XOBUnfilterPngRow(filtered[0], filtered + 1, above, row, rowBytes, stride)) {
-            return false;
+            return FailFilter(filtered[0], y);
         }
         filtered += filteredBytes;
         if (!direct) Emit(row, out, width, pixelStep);

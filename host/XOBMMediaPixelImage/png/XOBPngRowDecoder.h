@@ -17,6 +17,9 @@ public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
         : mHeader(header), mExpander(expander) {}
 
+    // The bytes Allocate asks for.
+    static std::size_t ScratchBytes(const XOBPngHeader& header) noexcept;
+
     // Allocates the scratch rows; false when memory runs out.
     bool Allocate() noexcept;
 
@@ -27,11 +30,16 @@ public:
     // data in the same buffer as long as each output row ends before the next
     // filtered row starts. Adam7 passes, which never share a buffer with the
     // image, are unfiltered straight into `out` where they can be (RGBA8, the
-    // pass of whole rows). False for an unknown filter type.
+    // pass of whole rows). False for an unknown filter type, which
+    // BadFilterType and BadFilterRow (counted from 0 in this call) then tell.
     bool DecodeRows(const unsigned char*& filtered, std::uint32_t width, std::uint32_t height,
                     unsigned char* out, std::size_t rowStep, std::uint32_t pixelStep) noexcept;
+    unsigned BadFilterType() const noexcept { return mBadFilterType; }
+    std::uint32_t BadFilterRow() const noexcept { return mBadFilterRow; }
 
 private:
+    // Records the row whose filter type is unknown; false.
+    bool FailFilter(unsigned type, std::uint32_t row) noexcept;
     // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
     void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
               std::uint32_t pixelStep) const noexcept;
@@ -41,6 +49,8 @@ private:
     std::unique_ptr<unsigned char[]> mScratch;
     unsigned char* mRows[3] = {nullptr, nullptr, nullptr};
     unsigned char* mRgba = nullptr;
+    unsigned mBadFilterType = 0;
+    std::uint32_t mBadFilterRow = 0;
 };
 
 #endif

@@ -25,9 +25,13 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
     stream->mOffset += count;
 }
 
-// libpng's own handlers print; the image library stays silent. An error
-// handler must not return, so it jumps back to the setjmp in DecodeRows.
-[[noreturn]] void FailQuietly(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+// libpng's own handlers print; the image library stays silent, keeping
+// libpng's words as the load's detail. An error handler must not return, so
+// it jumps back to the setjmp in DecodeRows.
+[[noreturn]] void FailQuietly(png_structp png, png_const_charp message) {
+    XOBFailLoad(XOBImageLoadError::kCorrupt, "%s", message);
+    png_longjmp(png, 1);
+}
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 std::uint32_t ReadBigEndian32(const unsigned char* bytes) {
@@ -65,7 +69,8 @@ void SetLimits(png_structp png, const XOBImageLimits& limits) {
     const auto side = static_cast<png_uint_32>(std::max(limits.mMaxSide, 1));
     png_set_user_limits(png, side, side);
     png_set_chunk_malloc_max(png, std::max(limits.mMaxAncillaryBytes, kMinChunkMemory));
-    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // A damaged critical chunk is fatal; a damaged ancillary one is skipped.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_WARN_DISCARD);
     // Only the chunks that shape the pixels or give the resolution are parsed;
     // libpng still reads the others through and checks their CRCs.
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);

@@ -13,8 +13,9 @@ bool XOBSniffPngLibpng(const unsigned char* data, std::size_t size) noexcept;
 
 // Decodes a whole PNG file with libpng into the target's buffer as RGBA8:
 // every colour type and bit depth, palettes and tRNS, 16-bit channels rounded
-// to 8, Adam7; no gamma correction. A bad CRC, a truncated stream or a missing
-// IEND is kCorrupt. libpng's warnings and errors are not printed.
+// to 8, Adam7; no gamma correction. A bad CRC in a critical chunk, a truncated
+// stream or a missing IEND is kCorrupt; an ancillary chunk with a bad CRC is
+// skipped. libpng's warnings and errors are not printed.
 XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
                                      const XOBImageLimits& limits, XOBDecodeTarget& target);
 

@@ -12,6 +12,7 @@
 #include "PngUnusualFiles.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngDeflateDecoder.h"
+#include "XOBPngFormat.h"
 
 namespace {
 
@@ -253,11 +254,14 @@ TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
     }
 }
 
-// Every unusual file gives its error; those accepted give their pixels.
+// Every unusual file gives its error, and a refused one the check that
+// failed; those accepted give their pixels.
 TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
     for (const png_test::UnusualFile& unusual : png_test::UnusualFiles()) {
         PngTestTarget target;
+        XOBClearLoadErrorDetail();
         EXPECT_EQ(Decode(unusual.mFile, target), unusual.mError) << unusual.mName;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), unusual.mDetail) << unusual.mName;
         if (unusual.mError != XOBImageLoadError::kNone) continue;
         EXPECT_EQ(target.mPixels, unusual.mRgba) << unusual.mName;
         EXPECT_TRUE(target.mResolutions.empty()) << unusual.mName;
@@ -369,27 +373,33 @@ TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
         std::string mName;
         Bytes mFile;
         XOBImageLoadError mError;
+        std::string mDetail;
     };
     using E = XOBImageLoadError;
     const std::vector<Case> cases = {
-        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}),
-         E::kOverLimits},
-        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
-        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits},
+        {"100000 x 100000", File({Header(100000, 100000, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "100000 x 100000 pixels is over the limits (100 a side, 20000 decoded bytes)"},
+        {"side over", File({Header(101, 1, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "101 x 1 pixels is over the limits (100 a side, 20000 decoded bytes)"},
+        {"bytes over", File({Header(100, 51, 8, 6), Chunk("IEND", {})}), E::kOverLimits,
+         "100 x 51 pixels is over the limits (100 a side, 20000 decoded bytes)"},
         {"bytes at the limit, data short",
-         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt},
+         File({Header(100, 50, 8, 6), Chunk("IDAT", stream), Chunk("IEND", {})}), E::kCorrupt,
+         "image data of 10 bytes cannot hold the 20050-byte filtered image"},
         {"ancillary chunk over",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
-         E::kOverLimits},
+         E::kOverLimits, "tEXt of 17 bytes is over the limit of 16 for chunks other than IDAT"},
         {"ancillary chunk at the limit",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
-         E::kNone},
+         E::kNone, ""},
     };
     for (const Case& c : cases) {
         PngTestTarget target;
+        XOBClearLoadErrorDetail();
         EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()), c.mDetail) << c.mName;
         EXPECT_EQ(target.mAllocations, c.mError == E::kNone) << c.mName;
     }
     XOBImageLimits unbounded;
@@ -426,6 +436,7 @@ TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
     for (const auto& [name, file] : files) {
         PngTestTarget target(0, true);
         EXPECT_EQ(Decode(file, target), XOBImageLoadError::kOutOfMemory) << name;
+        EXPECT_STREQ(XOBLoadErrorDetail(), "out of memory for the pixels") << name;
         EXPECT_EQ(target.mAllocations, 1) << name;
         EXPECT_EQ(target.mTrims, 0) << name;
     }
@@ -454,6 +465,102 @@ TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
         EXPECT_GT(target.mExtraBytes, 0u) << name;
         EXPECT_EQ(target.mTrims, 0) << name;
     }
+}
+
+// A zlib stream of `raw` in stored blocks of `block` bytes: the longest form
+// an encoder writes, 5 bytes a block beyond the data.
+Bytes Stored(const Bytes& raw, std::size_t block = 65535) {
+    Bytes out = {0x78, 0x01};
+    for (std::size_t at = 0; at < raw.size() || at == 0; at += block) {
+        const std::size_t n = std::min(block, raw.size() - at);
+        const bool last = at + n >= raw.size();
+        out.insert(out.end(), {static_cast<unsigned char>(last), static_cast<unsigned char>(n),
+                               static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n),
+                               static_cast<unsigned char>(~n >> 8)});
+        out.insert(out.end(), raw.begin() + static_cast<long>(at),
+                   raw.begin() + static_cast<long>(at + n));
+        if (last) break;
+    }
+    PutUint32(out,
+              static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
+    return out;
+}
+
+// Image data is at most as long as stored blocks make it: a stream that
+// long decodes, one byte more in the run is refused before anything is
+// allocated, whatever the bytes (here 64 KiB of zeros behind a 1 x 1 image).
+TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
+    const Bytes samples = Pattern(300 * 300);
+    const Bytes stream = Stored(png_test::Unfiltered(samples, 300));
+    ASSERT_EQ(stream.size(), XOBPngMaxZlibStreamBytes(300 * 301));
+    const auto file = [&](const std::vector<Bytes>& extra) {
+        std::vector<Bytes> chunks = {Header(300, 300, 8, 0), Chunk("IDAT", stream)};
+        chunks.insert(chunks.end(), extra.begin(), extra.end());
+        chunks.push_back(Chunk("IEND", {}));
+        return File(chunks);
+    };
+    PngTestTarget longest;
+    EXPECT_EQ(Decode(file({Chunk("IDAT", {})}), longest), XOBImageLoadError::kNone);
+    EXPECT_EQ(longest.mPixels, ExpectedRgba(samples, 0, 8));
+
+    const Bytes flood = png_test::SimpleFile(1, 1, 8, 0, {7}, {});
+    const std::size_t end = png_test::FindChunk(flood, "IEND");
+    Bytes flooded(flood.begin(), flood.begin() + static_cast<long>(end));
+    const Bytes zeros = Chunk("IDAT", Bytes(std::size_t(64) << 10, 0));
+    flooded.insert(flooded.end(), zeros.begin(), zeros.end());
+    flooded.insert(flooded.end(), flood.begin() + static_cast<long>(end), flood.end());
+    for (const Bytes& overlong : {file({Chunk("IDAT", {0})}), flooded}) {
+        PngTestTarget target;
+        EXPECT_EQ(Decode(overlong, target), XOBImageLoadError::kCorrupt);
+        EXPECT_EQ(target.mAllocations, 0);
+    }
+}
+
+// Every buffer of a decode counts against twice the decoded-bytes limit
+// before it is allocated: a 16-bit RGBA image (filtered rows twice its
+// pixels) at the limit decodes in its own pixel buffer, but interlaced it
+// needs a filtered image beside the pixels, and stored in split IDAT chunks
+// the joined data too, and is refused.
+TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
+    constexpr std::uint32_t kSide = 512;
+    XOBImageLimits limits;
+    limits.mMaxDecodedBytes = std::size_t{kSide} * kSide * 4;
+    const Bytes zeros(std::size_t{kSide} * kSide * 8, 0);
+    const Bytes plain = png_test::Unfiltered(zeros, kSide * 8);
+    const Bytes interlaced = InterlacedRows(zeros, kSide, kSide, 8);
+    struct Case {
+        std::string mName;
+        Bytes mFile;
+        XOBImageLoadError mError;
+    };
+    const auto file = [](bool interlace, const std::vector<Bytes>& imageData) {
+        std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6, interlace ? 1 : 0)};
+        chunks.insert(chunks.end(), imageData.begin(), imageData.end());
+        chunks.push_back(Chunk("IEND", {}));
+        return File(chunks);
+    };
+    const std::vector<Case> cases = {
+        {"plain", file(false, ImageChunks(Compress(plain), 8192)), XOBImageLoadError::kNone},
+        {"plain, stored in one IDAT", file(false, ImageChunks(Stored(plain), 0)),
+         XOBImageLoadError::kNone},
+        {"plain, stored and split", file(false, ImageChunks(Stored(plain), 8192)),
+         XOBImageLoadError::kOverLimits},
+        {"interlaced", file(true, ImageChunks(Compress(interlaced), 0)),
+         XOBImageLoadError::kOverLimits},
+    };
+    for (const Case& c : cases) {
+        PngTestTarget target;
+        XOBClearLoadErrorDetail();
+        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
+        EXPECT_EQ(target.mAllocations, c.mError == XOBImageLoadError::kNone) << c.mName;
+        if (c.mError == XOBImageLoadError::kNone) continue;
+        EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
+            << c.mName << ": " << XOBLoadErrorDetail();
+    }
+    limits.mMaxDecodedBytes *= 2;
+    PngTestTarget target;
+    EXPECT_EQ(Decode(cases.back().mFile, target, limits), XOBImageLoadError::kNone);
+    EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0));
 }
 
 }  // namespace
