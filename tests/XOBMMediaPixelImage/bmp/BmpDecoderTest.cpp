@@ -165,7 +165,8 @@ TEST(BmpHuffmanCodes, EachColourHasEveryRunOnceAndNoCodeStartsAnother) {
         for (const std::string& code : codes) {
             EXPECT_LE(code.size(), std::size_t(kXOBBmpHuffmanLongestCode)) << code;
             for (const std::string& other : codes) {
-                if (&code != &other) EXPECT_NE(other.rfind(code, 0), 0u) << code << " " << other;
+                if (&code == &other) continue;
+                EXPECT_NE(other.rfind(code, 0), 0u) << code << " " << other;
             }
         }
     }
