@@ -64,8 +64,9 @@ XOBImageLoadError XOBDecodeBmpRunLength(const unsigned char* data, std::size_t s
             }
             const std::int64_t written = std::min<std::int64_t>(count, width - x);
             unsigned char* out = rows(y) + x * 4;
-            for (std::int64_t i = 0; i < written; ++i, out += 4)
+            for (std::int64_t i = 0; i < written; ++i, out += 4) {
                 std::memcpy(out, colours[i & 1], 4);
+            }
             x += written;
         } else if (second == kEndOfLine) {
             in += 2;
