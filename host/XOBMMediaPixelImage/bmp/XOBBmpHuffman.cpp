@@ -72,7 +72,7 @@ const CodeTables& TheCodeTables() {
 }
 
 // The bits of the pixel data, first bit the high one of the first byte; bits
-// past the end read as 0, and Position() tells whether a code reached them.
+// past the end read as 0, and Within() tells whether a code reached them.
 class BitReader {
 public:
     BitReader(const unsigned char* bytes, std::size_t count)
