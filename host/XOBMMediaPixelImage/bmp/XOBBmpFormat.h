@@ -40,8 +40,12 @@ inline constexpr std::size_t kColourSpace = 56;  // 108 bytes and up
 
 inline constexpr std::size_t kXOBBmpFileHeaderSize = 14;
 
-// The info header sizes the decoder reads.
+// The info header sizes the format defines. An OS/2 2.x header may stop after
+// any field from the bit count on, so it has any size from 16 to 64 bytes but
+// those of the Windows headers (40, 52, 56), whose layout it shares that far;
+// the fields it leaves out read as 0.
 inline constexpr std::uint32_t kXOBBmpOs2v1HeaderSize = 12;
+inline constexpr std::uint32_t kXOBBmpOs2v2MinHeaderSize = 16;
 inline constexpr std::uint32_t kXOBBmpInfoHeaderSize = 40;
 inline constexpr std::uint32_t kXOBBmpV2HeaderSize = 52;
 inline constexpr std::uint32_t kXOBBmpV3HeaderSize = 56;
@@ -49,12 +53,24 @@ inline constexpr std::uint32_t kXOBBmpOs2v2HeaderSize = 64;
 inline constexpr std::uint32_t kXOBBmpV4HeaderSize = 108;
 inline constexpr std::uint32_t kXOBBmpV5HeaderSize = 124;
 
+// The compression field. OS/2 2.x bitmaps give 3 and 4 other meanings.
 enum XOBBmpCompression : std::uint32_t {
     kXOBBmpRgb = 0,
     kXOBBmpRle8 = 1,
     kXOBBmpRle4 = 2,
-    kXOBBmpBitfields = 3,  // Huffman 1D under an OS/2 2.x header
+    kXOBBmpBitfields = 3,  // OS/2: modified Huffman (fax, one-dimensional), 1 bit
+    kXOBBmpJpeg = 4,       // OS/2: RLE24
+    kXOBBmpPng = 5,
     kXOBBmpAlphaBitfields = 6,
+    kXOBBmpCmyk = 11,  // the CMYK ones: metafiles only
+    kXOBBmpCmykRle8 = 12,
+    kXOBBmpCmykRle4 = 13,
 };
+inline constexpr std::uint32_t kXOBBmpOs2Huffman1D = kXOBBmpBitfields;
+inline constexpr std::uint32_t kXOBBmpOs2Rle24 = kXOBBmpJpeg;
+
+// A 64-bit pixel is blue, green, red and alpha, 16 bits each, signed fixed
+// point with 13 fraction bits (s2.13): this value is 1.0.
+inline constexpr std::int32_t kXOBBmpFixedOne = 1 << 13;
 
 #endif

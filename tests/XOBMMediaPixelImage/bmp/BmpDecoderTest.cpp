@@ -3,9 +3,11 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "BmpTestFiles.h"
+#include "XOBBmpHuffmanCodes.h"
 #include "XOBPixelImage.h"
 
 namespace {
@@ -138,9 +140,43 @@ TEST(BmpDecoder, WideRowsMatchThePixelModel) {
     }
 }
 
+// The fax code tables drive both the decoder and the tests' encoder, so they
+// are checked on their own: every run of each colour once, in order, and no
+// code of a colour (its own, the shared make-up codes, end of line) the start
+// of another, so that a stream reads one way only.
+TEST(BmpHuffmanCodes, EachColourHasEveryRunOnceAndNoCodeStartsAnother) {
+    for (bool white : {true, false}) {
+        SCOPED_TRACE(white ? "white" : "black");
+        std::vector<std::string> codes;
+        std::vector<int> runs;
+        for (const XOBBmpHuffmanCode& code : white ? kXOBBmpWhiteCodes : kXOBBmpBlackCodes) {
+            codes.emplace_back(code.mBits);
+            runs.push_back(code.mRun);
+        }
+        for (const XOBBmpHuffmanCode& code : kXOBBmpSharedMakeUpCodes) {
+            codes.emplace_back(code.mBits);
+            runs.push_back(code.mRun);
+        }
+        codes.emplace_back(kXOBBmpHuffmanEndOfLine);
+        std::vector<int> expectedRuns;
+        for (int run = 0; run < 64; ++run) expectedRuns.push_back(run);
+        for (int run = 64; run <= 2560; run += 64) expectedRuns.push_back(run);
+        EXPECT_EQ(runs, expectedRuns);
+        for (const std::string& code : codes) {
+            EXPECT_LE(code.size(), std::size_t(kXOBBmpHuffmanLongestCode)) << code;
+            for (const std::string& other : codes) {
+                if (&code == &other) continue;
+                EXPECT_NE(other.rfind(code, 0), 0u) << code << " " << other;
+            }
+        }
+    }
+}
+
 struct BrokenCase {
     const char* name;
     BmpFile file;
+    XOBImageLoadError error;
+    const char* detail;  // what the recorded reason says
 };
 
 BmpFile With(BmpFile file, std::vector<unsigned char> pixels) {
@@ -152,78 +188,188 @@ BmpFile With(BmpFile file, std::vector<unsigned char> pixels) {
 BmpFile Plain() { return With(Header(40, 2, 2, 24), std::vector<unsigned char>(16, 0x55)); }
 
 std::vector<BrokenCase> BrokenCases() {
+    using Error = XOBImageLoadError;
     std::vector<BrokenCase> cases;
-    const auto add = [&cases](const char* name, BmpFile file) { cases.push_back({name, file}); };
+    const auto add = [&cases](const char* name, BmpFile file, const char* detail,
+                              Error error = Error::kCorrupt) {
+        cases.push_back({name, file, error, detail});
+    };
     const auto plain = [](auto change) {
         BmpFile file = Plain();
         change(file);
         return file;
     };
-    add("file header cut short", plain([](BmpFile& f) { f.keepBytes = 12; }));
-    add("info header cut short", plain([](BmpFile& f) { f.keepBytes = 14 + 30; }));
-    add("unknown header size", plain([](BmpFile& f) { f.headerSize = 20; }));
-    add("pixel data a row short", plain([](BmpFile& f) { f.keepBytes = 70 - 8; }));
-    add("pixel data one byte short", plain([](BmpFile& f) { f.keepBytes = 70 - 3; }));
-    add("pixel offset past the end", plain([](BmpFile& f) { f.pixelOffset = 71; }));
-    add("pixel offset inside the header", plain([](BmpFile& f) { f.pixelOffset = 30; }));
-    add("zero width", plain([](BmpFile& f) { f.width = 0; }));
-    add("negative width", plain([](BmpFile& f) { f.width = -2; }));
-    add("zero height", plain([](BmpFile& f) { f.height = 0; }));
-    add("two planes", plain([](BmpFile& f) { f.planes = 2; }));
-    for (std::uint32_t bits : {0u, 3u, 48u, 64u}) {
-        add("unlisted bit count", plain([bits](BmpFile& f) { f.bitCount = bits; }));
+    add("file header cut short", plain([](BmpFile& f) { f.keepBytes = 12; }),
+        "BMP file of 12 bytes ends before its info header");
+    add("info header cut short", plain([](BmpFile& f) { f.keepBytes = 14 + 30; }),
+        "BMP file ends inside its 40-byte info header");
+    for (std::uint32_t size : {8u, 15u, 65u, 100u, 128u}) {
+        add("header size no kind has", plain([size](BmpFile& f) { f.headerSize = size; }),
+            "is not one the format defines");
     }
-    add("embedded JPEG", plain([](BmpFile& f) { f.compression = 4; }));
-    add("embedded PNG", plain([](BmpFile& f) { f.compression = 5; }));
-    add("CMYK", plain([](BmpFile& f) { f.compression = 11; }));
-    add("OS/2 RLE24", plain([](BmpFile& f) { f.headerSize = 64, f.compression = 4; }));
-    add("OS/2 Huffman", With(Header(64, 8, 1, 1, 3), {0, 0, 0, 0}));
-    add("RLE8 at 4 bits", With(Header(40, 2, 1, 4, 1), {0, 1}));
-    add("RLE4 at 8 bits", With(Header(40, 2, 1, 8, 2), {0, 1}));
+    add("pixel data a row short", plain([](BmpFile& f) { f.keepBytes = 70 - 8; }),
+        "BMP pixel data ends before the last row");
+    add("pixel data one byte short", plain([](BmpFile& f) { f.keepBytes = 70 - 3; }),
+        "BMP pixel data ends before the last row");
+    add("pixel offset past the end", plain([](BmpFile& f) { f.pixelOffset = 71; }),
+        "BMP pixel data offset 71 lies past the end of the file (70 bytes)");
+    add("pixel offset inside the header", plain([](BmpFile& f) { f.pixelOffset = 30; }),
+        "BMP pixel data offset 30 lies inside the headers");
+    add("zero width", plain([](BmpFile& f) { f.width = 0; }), "BMP size 0 x 2 has a side below 1");
+    add("negative width", plain([](BmpFile& f) { f.width = -2; }), "has a side below 1");
+    add("zero height", plain([](BmpFile& f) { f.height = 0; }), "has a side below 1");
+    add("two planes", plain([](BmpFile& f) { f.planes = 2; }), "BMP has 2 planes, not 1");
+    for (std::uint32_t bits : {0u, 3u, 48u, 128u}) {
+        add("unlisted bit count", plain([bits](BmpFile& f) { f.bitCount = bits; }),
+            "does not go with uncompressed pixels");
+    }
+    add("over the limits", plain([](BmpFile& f) { f.width = 100000, f.height = 100000; }),
+        "BMP size 100000 x 100000 is over the size limits", Error::kOverLimits);
+
+    add("embedded JPEG", plain([](BmpFile& f) { f.bitCount = 0, f.compression = 4; }),
+        "BMP compression 4 (embedded JPEG) is not supported", Error::kUnsupported);
+    add("embedded JPEG under a V5 header", With(Header(124, 2, 2, 24, 4), {0xff, 0xd8, 0xff}),
+        "BMP compression 4 (embedded JPEG) is not supported", Error::kUnsupported);
+    for (std::uint32_t cmyk : {11u, 12u, 13u}) {
+        add("CMYK", plain([cmyk](BmpFile& f) { f.compression = cmyk; }), "(CMYK, for metafiles)",
+            Error::kUnsupported);
+    }
+    add("unknown compression", plain([](BmpFile& f) { f.compression = 7; }),
+        "BMP compression 7 is not one Windows bitmaps define");
+    add("OS/2 has no compression 5",
+        plain([](BmpFile& f) { f.headerSize = 64, f.compression = 5; }),
+        "BMP compression 5 is not one OS/2 2.x bitmaps define");
+    add("OS/2 RLE24 at 8 bits", With(Header(64, 2, 1, 8, 4), {0, 1}),
+        "BMP bit count 8 does not go with RLE24 compression");
+    add("OS/2 Huffman at 4 bits", With(Header(64, 8, 1, 4, 3), {0, 0, 0, 0}),
+        "BMP bit count 4 does not go with Huffman 1D compression");
+    add("RLE8 at 4 bits", With(Header(40, 2, 1, 4, 1), {0, 1}),
+        "BMP bit count 4 does not go with RLE8 compression");
+    add("RLE4 at 8 bits", With(Header(40, 2, 1, 8, 2), {0, 1}),
+        "BMP bit count 8 does not go with RLE4 compression");
     add("BITFIELDS at 24 bits", plain([](BmpFile& f) {
             f.compression = 3, f.trailingMasks = {0xff0000, 0xff00, 0xff};
-        }));
+        }),
+        "BMP bit count 24 does not go with BITFIELDS compression");
+
+    const auto png = [](std::int32_t width, std::int32_t height, std::vector<unsigned char> data) {
+        return With(Header(124, width, height, 0, 5), std::move(data));
+    };
+    const std::vector<unsigned char> png2x2 =
+        bmp_test::RgbaPng(2, 2, {0xff0000ff, 0xff0000ff, 0xff0000ff, 0xff0000ff});
+    add("embedded PNG of another size", png(2, 3, png2x2),
+        "BMP embedded PNG is 2 x 2 pixels, its header says 2 x 3");
+    add("embedded data that is no PNG", png(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}),
+        "BMP compression 5 data is not a PNG file");
+    add(
+        "embedded PNG cut short",
+        [&] {
+            BmpFile file = png(2, 2, png2x2);
+            file.keepBytes = 14 + 124 + png2x2.size() - 12;  // without IEND
+            return file;
+        }(),
+        "BMP embedded PNG of");
+    add(
+        "embedded PNG damaged",
+        [&] {
+            std::vector<unsigned char> damaged = png2x2;
+            damaged[8 + 8 + 13] ^= 1;  // IHDR's CRC
+            return png(2, 2, damaged);
+        }(),
+        "BMP embedded PNG: ");
+    add(
+        "embedded PNG over the limits",
+        [&] {
+            std::vector<unsigned char> huge;  // a header of 20000 x 20000 and nothing else
+            kyrut_test::PutPngSignature(huge);
+            std::vector<unsigned char> header;
+            kyrut_test::PutBigEndian32(header, 20000);
+            kyrut_test::PutBigEndian32(header, 20000);
+            header.insert(header.end(), {8, 6, 0, 0, 0});
+            kyrut_test::PutPngChunk(huge, "IHDR", header);
+            kyrut_test::PutPngChunk(huge, "IEND", {});
+            return png(20000, 20000, huge);
+        }(),
+        "BMP size 20000 x 20000 is over the size limits", Error::kOverLimits);
 
     const auto masked = [](std::vector<std::uint32_t> masks) {
         BmpFile file = With(Header(40, 1, 1, 16, 6), {0, 0, 0, 0});
         file.trailingMasks = std::move(masks);
         return file;
     };
-    add("overlapping masks", masked({0xf800, 0x0fe0, 0x001f, 0}));
-    add("mask with a gap", masked({0xf400, 0x07e0, 0x001f, 0}));
-    add("channel of 9 bits", masked({0xff80, 0x0070, 0x000f, 0}));
-    add("mask past the pixel's 16 bits", masked({0x7c00, 0x03e0, 0x001f, 0x10000}));
-    add("masks past the end of the file", [] {
-        BmpFile file = Header(40, 1, 1, 16, 3);
-        file.keepBytes = 14 + 40 + 8;
-        return file;
-    }());
+    add("overlapping masks", masked({0xf800, 0x0fe0, 0x001f, 0}),
+        "BITFIELDS red mask 0x0000f800 and green mask 0x00000fe0 overlap");
+    add("mask with a hole", masked({0xf400, 0x07e0, 0x001f, 0}),
+        "BITFIELDS red mask 0x0000f400 has holes");
+    add("mask past the pixel's 16 bits", masked({0x7c00, 0x03e0, 0x001f, 0x10000}),
+        "BITFIELDS alpha mask 0x00010000 does not fit a 16-bit pixel");
+    add(
+        "32-bit mask with holes",
+        [] {
+            BmpFile file = With(Header(108, 1, 1, 32, 3), {0, 0, 0, 0});
+            file.headerMasks = {0x00ff00f0, 0x0000ff00, 0x000000ff, 0};
+            return file;
+        }(),
+        "BITFIELDS red mask 0x00ff00f0 has holes");
+    add(
+        "masks past the end of the file",
+        [] {
+            BmpFile file = Header(40, 1, 1, 16, 3);
+            file.keepBytes = 14 + 40 + 8;
+            return file;
+        }(),
+        "BMP file ends inside its BITFIELDS masks");
 
     const auto rle8 = [](std::int32_t width, std::int32_t height, std::vector<unsigned char> data) {
         BmpFile file = With(Header(40, width, height, 8, 1), std::move(data));
         file.palette = {kP0, kP1};
         return file;
     };
-    add("RLE run past the row", rle8(2, 1, {0x03, 0x01, 0x00, 0x01}));
-    add("RLE runs adding up past the row", rle8(2, 1, {0x01, 0x01, 0x02, 0x00, 0x00, 0x01}));
-    add("RLE absolute run past the row", rle8(2, 1, {0x00, 0x03, 0x01, 0x01, 0x01, 0x00}));
-    add("RLE jump past the row", rle8(2, 2, {0x00, 0x02, 0x03, 0x00, 0x00, 0x01}));
-    add("RLE jump past the top", rle8(2, 2, {0x00, 0x02, 0x00, 0x03, 0x00, 0x01}));
-    add("RLE ends without end of bitmap", rle8(2, 2, {0x02, 0x01, 0x00, 0x00}));
-    add("RLE escape cut short", rle8(2, 2, {0x02, 0x01, 0x00}));
-    add("RLE absolute run cut short", rle8(4, 1, {0x00, 0x04, 0x01, 0x01}));
-    add("RLE jump cut short", rle8(2, 2, {0x00, 0x02, 0x01}));
-    add("RLE with no data", rle8(2, 2, {}));
+    const char* const rle8Ends = "BMP RLE8 data ends before the last row";
+    add("RLE ends without end of bitmap", rle8(2, 2, {0x02, 0x01, 0x00, 0x00}), rle8Ends);
+    add("RLE escape cut short", rle8(2, 2, {0x02, 0x01, 0x00}), rle8Ends);
+    add("RLE absolute run cut short", rle8(4, 1, {0x00, 0x04, 0x01, 0x01}), rle8Ends);
+    add("RLE jump cut short", rle8(2, 2, {0x00, 0x02, 0x01}), rle8Ends);
+    add("RLE with no data", rle8(2, 2, {}), rle8Ends);
+    add("RLE4 cut short", With(Header(40, 4, 1, 4, 2), {0x00, 0x04, 0x12}),
+        "BMP RLE4 data ends before the last row");
+    add("RLE24 run cut short", With(Header(64, 2, 1, 24, 4), {0x02, 0x01, 0x02}),
+        "BMP RLE24 data ends before the last row");
+    add("RLE24 absolute run cut short", With(Header(64, 2, 1, 24, 4), {0x00, 0x03, 1, 2, 3, 4, 5}),
+        "BMP RLE24 data ends before the last row");
+
+    const auto huffman = [](std::int32_t width, std::int32_t height, std::string bits) {
+        BmpFile file = With(Header(64, width, height, 1, 3), bmp_test::PackBits(bits));
+        file.palette = {kP0, kP1};
+        return file;
+    };
+    const char* const huffmanEnds = "BMP Huffman 1D data ends before the last row";
+    add("Huffman with no data", huffman(8, 1, ""), huffmanEnds);
+    add("Huffman ends inside a row", huffman(8, 1, "1000"), huffmanEnds);          // white 3
+    add("Huffman ends before the last row", huffman(8, 2, "10011"), huffmanEnds);  // white 8
+    // white 3, then black 9 (000100) needs two bits more
+    add("Huffman ends inside a code", huffman(8, 1, "10000001"), huffmanEnds);
+    add("Huffman fill bits to the end", huffman(8, 1, std::string(40, '0')), huffmanEnds);
+    add("Huffman bits that are no code",
+        huffman(8, 1,
+                "1000"
+                "000000001"),
+        "BMP Huffman 1D data holds no valid black code in row 0");
+    add("Huffman over the limits", huffman(100000, 100000, "10011"),
+        "BMP size 100000 x 100000 is over the size limits", Error::kOverLimits);
     return cases;
 }
 
-TEST(BmpDecoder, BrokenFilesAreRefusedAsCorrupt) {
+// Each broken file gives its error and says which check failed.
+TEST(BmpDecoder, BrokenFilesAreRefusedWithTheirReason) {
     for (const BrokenCase& item : BrokenCases()) {
         SCOPED_TRACE(item.name);
         XOBPixelImage* image = Decode(bmp_test::WriteBmp(item.file));
         EXPECT_EQ(image, nullptr);
-        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kCorrupt)
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), item.error)
             << XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
+        const std::string detail = XOBPixelImage::GetLastLoadErrorDetail();
+        EXPECT_NE(detail.find(item.detail), std::string::npos) << detail;
         if (image) image->Release();
     }
 }

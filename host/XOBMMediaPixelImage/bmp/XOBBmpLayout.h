@@ -1,0 +1,46 @@
+#ifndef XOB_BMP_LAYOUT_H
+#define XOB_BMP_LAYOUT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "XOBImageDecoder.h"
+
+// How the pixel data of a bitmap is coded, once the header kind has told what
+// the compression number means.
+enum class XOBBmpEncoding {
+    kRgb,        // uncompressed: palette indices, 5-5-5, 8-8-8, 8-8-8-x or 16-16-16-16
+    kRle8,       // runs of palette indices
+    kRle4,       // runs of two alternating palette indices
+    kRle24,      // OS/2: runs of blue-green-red pixels
+    kHuffman1D,  // OS/2: modified Huffman fax coding of a 1-bit image
+    kBitfields,  // 16 or 32-bit pixels with masks (BITFIELDS, ALPHABITFIELDS)
+    kPng,        // a whole PNG file in place of the pixel data
+};
+
+// What the headers of a bitmap file say, checked against the file's length
+// and the limits.
+struct XOBBmpLayout {
+    std::int64_t mWidth = 0;
+    std::int64_t mHeight = 0;  // above 0; a negative one in the file is mTopDown
+    bool mTopDown = false;
+    int mBitCount = 0;
+    XOBBmpEncoding mEncoding = XOBBmpEncoding::kRgb;
+    std::uint32_t mMasks[4] = {};  // red, green, blue, alpha of 16 and 32-bit pixels
+    std::size_t mPaletteOffset = 0;
+    std::size_t mPaletteEntrySize = 4;
+    std::size_t mPaletteCount = 0;  // entries the file holds, at most 2^bits
+    std::size_t mPixelOffset = 0;   // at most the file's size
+    std::size_t mPixelBytes = 0;    // from mPixelOffset; for kPng, what the header gives
+    std::int32_t mPixelsPerMetreX = 0;
+    std::int32_t mPixelsPerMetreY = 0;
+};
+
+// Reads and checks the file header, the info header, the masks and where the
+// palette and the pixel data lie. Gives kNone, or kCorrupt, kUnsupported or
+// kOverLimits with the failed check recorded through XOBFailLoad. Reads
+// nothing outside `data`.
+XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
+                                   const XOBImageLimits& limits, XOBBmpLayout& layout);
+
+#endif
