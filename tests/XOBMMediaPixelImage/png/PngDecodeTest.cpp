@@ -163,11 +163,13 @@ std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
 
 // A plain image is inflated into its own pixel buffer, made longer than the
 // pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
-// they and the compressed data joined from several IDAT chunks, need it,
-// and unfiltered in place. Rows are taken two at a time (an odd last row
-// alone): every format, mix of filters and row count from one up, in one
-// IDAT or split, gives the pixels whatever the buffer held, in a buffer
-// trimmed back to exactly the pixels.
+// they and the compressed data joined from several IDAT chunks, need it, and
+// unfiltered in place; unless that would hold more than a fifth of the
+// pixels and the file beyond the pixels, when it is inflated a piece at a
+// time into a buffer of the pixels alone. Rows are taken two at a time (an
+// odd last row alone): every format, mix of filters and row count from one
+// up, in one IDAT or split, gives the pixels whatever the buffer held, in a
+// buffer trimmed back to exactly the pixels.
 TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
     struct Format {
         int mColorType;
@@ -203,13 +205,14 @@ TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
                         const std::size_t pixelBytes = std::size_t{width} * height * 4;
                         const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
                                                      (piece ? stream.size() : 0);
+                        const std::size_t extra = inflated > pixelBytes ? inflated - pixelBytes : 0;
+                        const bool whole = extra <= (pixelBytes + file.size()) / 5;
                         for (unsigned char fill : {0x00, 0xff}) {
                             PngTestTarget target(fill);
                             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
                             EXPECT_EQ(target.mPixels,
                                       ExpectedRgba(samples, format.mColorType, format.mBitDepth));
-                            EXPECT_EQ(target.mExtraBytes,
-                                      inflated > pixelBytes ? inflated - pixelBytes : 0);
+                            EXPECT_EQ(target.mExtraBytes, whole ? extra : 0);
                             EXPECT_EQ(target.mTrims, target.mExtraBytes > 0 ? 1 : 0);
                         }
                     }
@@ -446,17 +449,17 @@ TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
 // target to free: a bad filter type in the last row, split image data whose
 // checksum is wrong.
 TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
-    const Bytes samples = Pattern(3 * 3 * 8);
-    Bytes badFilter = FilterRows(samples, 3 * 8, 8, {4});
-    badFilter[2 * (3 * 8 + 1)] = 5;
-    Bytes badChecksum = Compress(FilterRows(samples, 3 * 8, 8, {1}));
+    const Bytes samples = Pattern(3 * 3 * 4);
+    Bytes badFilter = FilterRows(samples, 3 * 4, 4, {4});
+    badFilter[2 * (3 * 4 + 1)] = 5;
+    Bytes badChecksum = Compress(FilterRows(samples, 3 * 4, 4, {1}));
     badChecksum.back() ^= 1;
     const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
         {"bad filter", {Chunk("IDAT", Compress(badFilter))}},
         {"bad checksum, split", ImageChunks(badChecksum, 5)},
     };
     for (const auto& [name, imageData] : cases) {
-        std::vector<Bytes> chunks = {Header(3, 3, 16, 6)};
+        std::vector<Bytes> chunks = {Header(3, 3, 8, 6)};
         chunks.insert(chunks.end(), imageData.begin(), imageData.end());
         chunks.push_back(Chunk("IEND", {}));
         PngTestTarget target;
@@ -516,11 +519,11 @@ TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
     }
 }
 
-// Every buffer of a decode counts against twice the decoded-bytes limit
-// before it is allocated: a 16-bit RGBA image (filtered rows twice its
-// pixels) at the limit decodes in its own pixel buffer, but interlaced it
-// needs a filtered image beside the pixels, and stored in split IDAT chunks
-// the joined data too, and is refused.
+// A 16-bit RGBA image (filtered rows twice its pixels) at the decoded-bytes
+// limit is inflated a piece at a time, plain or interlaced, in one IDAT or
+// split, and asks for its pixels alone. Every buffer of a decode still counts
+// against twice the limit before it is allocated: the rows of an image one
+// pixel high and very wide, eight times its pixels, are refused.
 TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     constexpr std::uint32_t kSide = 512;
     XOBImageLimits limits;
@@ -528,39 +531,40 @@ TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     const Bytes zeros(std::size_t{kSide} * kSide * 8, 0);
     const Bytes plain = png_test::Unfiltered(zeros, kSide * 8);
     const Bytes interlaced = InterlacedRows(zeros, kSide, kSide, 8);
-    struct Case {
-        std::string mName;
-        Bytes mFile;
-        XOBImageLoadError mError;
-    };
-    const auto file = [](bool interlace, const std::vector<Bytes>& imageData) {
-        std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6, interlace ? 1 : 0)};
+    const auto file = [](std::uint32_t width, std::uint32_t height, bool interlace,
+                         const std::vector<Bytes>& imageData) {
+        std::vector<Bytes> chunks = {Header(width, height, 16, 6, interlace ? 1 : 0)};
         chunks.insert(chunks.end(), imageData.begin(), imageData.end());
         chunks.push_back(Chunk("IEND", {}));
         return File(chunks);
     };
-    const std::vector<Case> cases = {
-        {"plain", file(false, ImageChunks(Compress(plain), 8192)), XOBImageLoadError::kNone},
-        {"plain, stored in one IDAT", file(false, ImageChunks(Stored(plain), 0)),
-         XOBImageLoadError::kNone},
-        {"plain, stored and split", file(false, ImageChunks(Stored(plain), 8192)),
-         XOBImageLoadError::kOverLimits},
-        {"interlaced", file(true, ImageChunks(Compress(interlaced), 0)),
-         XOBImageLoadError::kOverLimits},
+    const std::vector<std::pair<std::string, Bytes>> streamed = {
+        {"plain", file(kSide, kSide, false, ImageChunks(Compress(plain), 8192))},
+        {"plain, stored in one IDAT", file(kSide, kSide, false, ImageChunks(Stored(plain), 0))},
+        {"plain, stored and split", file(kSide, kSide, false, ImageChunks(Stored(plain), 8192))},
+        {"interlaced", file(kSide, kSide, true, ImageChunks(Compress(interlaced), 0))},
     };
-    for (const Case& c : cases) {
+    for (const auto& [name, bytes] : streamed) {
         PngTestTarget target;
-        XOBClearLoadErrorDetail();
-        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
-        EXPECT_EQ(target.mAllocations, c.mError == XOBImageLoadError::kNone) << c.mName;
-        if (c.mError == XOBImageLoadError::kNone) continue;
-        EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
-            << c.mName << ": " << XOBLoadErrorDetail();
+        ASSERT_EQ(Decode(bytes, target, limits), XOBImageLoadError::kNone) << name;
+        EXPECT_EQ(target.mExtraBytes, 0u) << name;
+        EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0)) << name;
     }
-    limits.mMaxDecodedBytes *= 2;
+
+    constexpr std::uint32_t kWide = 65536;
+    limits.mMaxDecodedBytes = std::size_t{kWide} * 4;
+    const Bytes wide =
+        file(kWide, 1, false,
+             ImageChunks(Compress(png_test::Unfiltered(Bytes(kWide * 8, 0), kWide * 8)), 0));
+    PngTestTarget refused;
+    XOBClearLoadErrorDetail();
+    EXPECT_EQ(Decode(wide, refused, limits), XOBImageLoadError::kOverLimits);
+    EXPECT_EQ(refused.mAllocations, 0);
+    EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
+        << XOBLoadErrorDetail();
+    limits.mMaxDecodedBytes *= 4;
     PngTestTarget target;
-    EXPECT_EQ(Decode(cases.back().mFile, target, limits), XOBImageLoadError::kNone);
-    EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0));
+    EXPECT_EQ(Decode(wide, target, limits), XOBImageLoadError::kNone);
 }
 
 }  // namespace
