@@ -36,8 +36,9 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
     if (error != XOBImageLoadError::kNone) return error;
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
-    if (!pixels)
+    if (!pixels) {
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
+    }
 
     const std::size_t imageRowBytes = std::size_t{header.mWidth} * 4;
     const XOBPngAdam7Pass* const passes = header.mInterlaced ? kXOBPngAdam7Passes : &kWholeImage;

@@ -519,6 +519,48 @@ TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
     }
 }
 
+// Damaged image data of an image inflated in pieces (16-bit RGBA) says what
+// is wrong as a whole inflate does, in one IDAT or split into pieces of a
+// few bytes, so that the zlib header and the checksum straddle chunks.
+TEST(PngDeflateDecode, StreamedImageDataSaysWhatIsWrong) {
+    constexpr std::uint32_t kSide = 3;
+    const Bytes samples = Pattern(kSide * kSide * 8);
+    const Bytes rows = FilterRows(samples, kSide * 8, 8, {4, 1, 3});
+    Bytes badFilter = rows;
+    badFilter[2 * (kSide * 8 + 1)] = 5;
+    Bytes badChecksum = Compress(rows);
+    badChecksum.back() ^= 1;
+    const Bytes complete = Compress(rows);
+    const Bytes noChecksum(complete.begin(), complete.end() - 4);
+    const Bytes cut(complete.begin(), complete.begin() + static_cast<long>(complete.size() / 2));
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {complete, ""},
+        {Compress(badFilter), "unknown filter type 5 in row 2"},
+        {badChecksum, "Adler-32 mismatch in the image data"},
+        {noChecksum, "image data ends before its Adler-32 checksum"},
+        {cut, "damaged or truncated deflate data in the image data"},
+        {Compress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
+        {Compress(Bytes(rows.size() + 1, 0)), "image data holds more than the 75 filtered bytes"},
+        {Bytes{0x78}, "image data has no zlib header"},
+    };
+    for (const auto& [stream, detail] : cases) {
+        for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+            std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6)};
+            for (const Bytes& chunk : ImageChunks(stream, piece)) chunks.push_back(chunk);
+            chunks.push_back(Chunk("IEND", {}));
+            PngTestTarget target;
+            XOBClearLoadErrorDetail();
+            const XOBImageLoadError error = Decode(File(chunks), target);
+            EXPECT_EQ(error,
+                      detail.empty() ? XOBImageLoadError::kNone : XOBImageLoadError::kCorrupt)
+                << detail << (piece ? ", split" : "");
+            EXPECT_EQ(std::string(XOBLoadErrorDetail()), detail) << (piece ? "split" : "whole");
+            EXPECT_EQ(target.mExtraBytes, 0u) << detail;
+            if (detail.empty()) EXPECT_EQ(target.mPixels, ExpectedRgba(samples, 6, 16));
+        }
+    }
+}
+
 // A 16-bit RGBA image (filtered rows twice its pixels) at the decoded-bytes
 // limit is inflated a piece at a time, plain or interlaced, in one IDAT or
 // split, and asks for its pixels alone. Every buffer of a decode still counts
