@@ -556,7 +556,9 @@ TEST(PngDeflateDecode, StreamedImageDataSaysWhatIsWrong) {
                 << detail << (piece ? ", split" : "");
             EXPECT_EQ(std::string(XOBLoadErrorDetail()), detail) << (piece ? "split" : "whole");
             EXPECT_EQ(target.mExtraBytes, 0u) << detail;
-            if (detail.empty()) EXPECT_EQ(target.mPixels, ExpectedRgba(samples, 6, 16));
+            if (detail.empty()) {
+                EXPECT_EQ(target.mPixels, ExpectedRgba(samples, 6, 16));
+            }
         }
     }
 }
