@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "BmpWriter.h"
@@ -133,17 +134,24 @@ void MakeBmps(const fs::path& corpus, const std::string& group) {
     }
 }
 
+// The mark of a complete corpus names the theme it was made from.
+bool IsCompleteFrom(const fs::path& corpus, const std::string& iconTheme) {
+    std::ifstream mark(corpus / kCompleteMark);
+    std::string theme;
+    return std::getline(mark, theme) && theme == iconTheme;
+}
+
 }  // namespace
 
 void PrepareCorpus(const std::string& folder, const std::string& iconTheme) {
     const fs::path corpus(folder);
-    if (fs::exists(corpus / kCompleteMark)) return;
+    if (IsCompleteFrom(corpus, iconTheme)) return;
     fs::remove_all(corpus);
     SelectIcons(iconTheme, corpus / "png" / "icons");
     MakeLargeImages(ReadAll(corpus / "png" / "icons"), corpus / "png" / "large");
     MakeBmps(corpus, "icons");
     MakeBmps(corpus, "large");
-    std::ofstream(corpus / kCompleteMark).put('\n');
+    std::ofstream(corpus / kCompleteMark) << iconTheme << '\n';
 }
 
 }  // namespace kyrut_bench

@@ -6,7 +6,7 @@
 namespace kyrut_bench {
 
 // Builds the image corpus in `folder` from the PNG icons of an installed icon
-// theme, unless a complete one is there already:
+// theme, unless a complete one made from that theme is there already:
 //   png/icons    about 300 icons of 16 to 256 pixels, copied as they are;
 //   png/large    three images of 2 to 4 megapixels made from the icons;
 //   bmpN/icons, bmpN/large   the same images as BMP files of N = 8, 24, 32 bits.

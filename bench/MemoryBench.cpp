@@ -84,9 +84,10 @@ struct Worst {
     }
 };
 
-// Each set's first file is decoded once before anything is counted: what a
-// decoder makes once per process or thread (limits, error state, a reused
-// inflater) is no single image's cost.
+// Each file of a set is decoded once before anything is counted: what a
+// decoder makes once per process or thread (limits, error state, the reused
+// inflaters, one for whole images and one for images inflated in pieces) is
+// no single image's cost.
 void MeasureCreateFromFile(benchmark::State& state, const std::string& set) {
     const std::vector<CorpusFile>& files = CorpusSet(set);
     std::vector<XOBString> paths;
@@ -94,7 +95,9 @@ void MeasureCreateFromFile(benchmark::State& state, const std::string& set) {
     const auto load = [](const XOBString& path) {
         return XOBPixelImage::CreateFromFile(path, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
     };
-    if (XOBPixelImage* image = load(paths.front())) image->Release();
+    for (const XOBString& path : paths) {
+        if (XOBPixelImage* image = load(path)) image->Release();
+    }
     Worst worst;
     for (auto _ : state) {
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -115,7 +118,7 @@ void MeasureCreateFromFile(benchmark::State& state, const std::string& set) {
 
 void MeasureDecoder(benchmark::State& state, const std::string& set, DecodeFunction decode) {
     const std::vector<CorpusFile>& files = CorpusSet(set);
-    decode(files.front());
+    for (const CorpusFile& file : files) decode(file);
     Worst worst;
     for (auto _ : state) {
         for (const CorpusFile& file : files) {

@@ -95,8 +95,10 @@ def png_rows(table):
             kind = "info" if ours == "XOBDecodePngLibpng" else "at most"
             table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5, kind)
         for ours in PNG_OURS:
+            # Loading a file is held to the floor; the decoders alone give context.
+            kind = "at most" if ours == "CreateFromFile" else "info"
             table.add(f"{ours} {group} / inflate floor", table.time(f"PNG/{ours}/{group}"),
-                      table.time(f"PNG/inflate-floor/{group}"), None, "info")
+                      table.time(f"PNG/inflate-floor/{group}"), 1.25, kind)
 
 
 def bmp_rows(table):

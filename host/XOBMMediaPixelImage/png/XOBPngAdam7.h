@@ -3,11 +3,6 @@
 
 #include <cstdint>
 
-#include "XOBImageDecoder.h"
-#include "XOBPngHeader.h"
-
-class XOBPngRowDecoder;
-
 // The seven passes of Adam7 interlacing: pass p holds the pixels at
 // (mX + i * mStepX, mY + j * mStepY), stored as a small image of its own.
 struct XOBPngAdam7Pass {
@@ -30,11 +25,5 @@ inline constexpr XOBPngAdam7Pass kXOBPngAdam7Passes[7] = {
     {0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
     {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2},
 };
-
-// Decodes the seven passes that follow each other in `filtered` into their
-// pixels of the width x height RGBA8 image at `pixels`: kNone, or kCorrupt
-// for an unknown filter type, with its row and pass in the load's detail.
-XOBImageLoadError XOBDecodePngAdam7(XOBPngRowDecoder& rows, const XOBPngHeader& header,
-                                    const unsigned char* filtered, unsigned char* pixels) noexcept;
 
 #endif

@@ -6,12 +6,12 @@
 #include <memory>
 #include <new>
 
-#include "XOBPngAdam7.h"
 #include "XOBPngChunks.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
 #include "XOBPngRowDecoder.h"
 #include "XOBPngRowExpander.h"
+#include "XOBPngStreamedDecode.h"
 
 namespace {
 
@@ -39,17 +39,32 @@ std::size_t WorkingBudget(const XOBImageLimits& limits) {
     return Sum(Sum(limits.mMaxDecodedBytes, limits.mMaxDecodedBytes), kWorkingSlackBytes);
 }
 
-// The bytes every buffer of the decode holds at its peak: the scratch rows,
-// and for a plain image its pixel buffer, which holds the filtered rows and
-// the joined image data too; for an interlaced one the filtered image beside
-// either the joined image data or, once that is gone, the pixels.
-std::size_t WorkingBytes(const XOBPngChunks& chunks) {
-    const XOBPngHeader& header = chunks.mHeader;
+// A plain image inflated whole into its own pixel buffer needs this many
+// bytes beyond the pixels: for the filtered rows when they are longer than
+// the pixels, and for the compressed data joined from several IDAT chunks.
+std::size_t WholeExtraBytes(const XOBPngChunks& chunks) {
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    const std::size_t buffers =
-        header.mInterlaced ? Sum(chunks.mFilteredBytes, std::max(joinedBytes, PixelBytes(header)))
-                           : std::max(PixelBytes(header), Sum(chunks.mFilteredBytes, joinedBytes));
-    return Sum(buffers, XOBPngRowDecoder::ScratchBytes(header));
+    const std::size_t inflateBytes = Sum(chunks.mFilteredBytes, joinedBytes);
+    const std::size_t pixelBytes = PixelBytes(chunks.mHeader);
+    return inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
+}
+
+// An interlaced image, and a plain one whose whole inflate would hold more
+// than a fifth of its pixels and file beyond its pixels, is inflated a piece
+// at a time: a decode then holds little more than the file and the pixels.
+bool DecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes) {
+    return chunks.mHeader.mInterlaced ||
+           WholeExtraBytes(chunks) > Sum(PixelBytes(chunks.mHeader), fileBytes) / 5;
+}
+
+// The bytes every buffer of the decode holds at its peak: the scratch rows
+// and the pixels, with the extra bytes of a whole inflate or the piece of a
+// streamed one.
+std::size_t WorkingBytes(const XOBPngChunks& chunks, bool streamed) {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t besides =
+        streamed ? XOBPngStreamedPieceBytes(header) : WholeExtraBytes(chunks);
+    return Sum(Sum(PixelBytes(header), besides), XOBPngRowDecoder::ScratchBytes(header));
 }
 
 // A plain image is inflated into its own pixel buffer, long enough for the
@@ -71,6 +86,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
     const std::size_t inflateBytes = filteredSize + joinedBytes;  // within the working budget
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
+    rows.Start(header.mWidth);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
@@ -80,30 +96,12 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);
     if (error != XOBImageLoadError::kNone) return error;
     const unsigned char* cursor = filtered;
-    if (!rows.DecodeRows(cursor, header.mWidth, header.mHeight, pixels,
-                         std::size_t{header.mWidth} * 4, 1)) {
+    if (!rows.DecodeRows(cursor, header.mHeight, pixels, std::size_t{header.mWidth} * 4, 1)) {
         return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
                            rows.BadFilterType(), rows.BadFilterRow());
     }
     if (bufferBytes > pixelBytes) target.TrimPixels();
     return XOBImageLoadError::kNone;
-}
-
-// Adam7 passes spread each row over the whole image, so their filtered data
-// cannot share the pixel buffer: it is inflated into a buffer of its own, and
-// the pixels are asked for only once it holds the image.
-XOBImageLoadError DecodeInterlaced(const XOBPngChunks& chunks, std::size_t filteredSize,
-                                   XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
-    const XOBPngHeader& header = chunks.mHeader;
-    const std::unique_ptr<unsigned char[]> filtered(new (std::nothrow) unsigned char[filteredSize]);
-    if (!filtered) return FailOutOfMemory("the interlaced image data");
-    const XOBImageLoadError error =
-        XOBInflatePngImageData(chunks, filtered.get(), filteredSize, nullptr);
-    if (error != XOBImageLoadError::kNone) return error;
-    unsigned char* const pixels =
-        target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
-    if (!pixels) return FailOutOfMemory("the pixels");
-    return XOBDecodePngAdam7(rows, header, filtered.get(), pixels);
 }
 
 }  // namespace
@@ -121,7 +119,8 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
                            "image data of %zu bytes cannot hold the %zu-byte filtered image",
                            chunks.mImageDataBytes, filteredSize);
     }
-    const std::size_t workingBytes = WorkingBytes(chunks);
+    const bool streamed = DecodesStreamed(chunks, size);
+    const std::size_t workingBytes = WorkingBytes(chunks, streamed);
     if (workingBytes > WorkingBudget(limits)) {
         return XOBFailLoad(XOBImageLoadError::kOverLimits,
                            "decoding needs %zu bytes, more than twice the %zu decoded bytes "
@@ -133,8 +132,8 @@ XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t siz
     XOBPngRowDecoder rows(header, expander);
     if (!rows.Allocate()) return FailOutOfMemory("the row buffers");
 
-    error = header.mInterlaced ? DecodeInterlaced(chunks, filteredSize, rows, target)
-                               : DecodePlain(chunks, filteredSize, rows, target);
+    error = streamed ? XOBDecodePngStreamed(chunks, rows, target)
+                     : DecodePlain(chunks, filteredSize, rows, target);
     if (error != XOBImageLoadError::kNone) return error;
 
     if (chunks.mPixelsPerMetreX != 0) {

@@ -22,16 +22,17 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // ancillary chunk is larger than limits.mMaxAncillaryBytes; all checked
 // before any allocation) or kOutOfMemory.
 //
-// Memory: besides the pixels, three rows and the inflater, which is made once
-// per thread and kept until the thread ends. A plain image is inflated into
-// its own pixel buffer, asked for with as many extra bytes as its filtered
-// rows (and the compressed data, joined, when it is split over several IDAT
-// chunks) need beyond the pixels, and trimmed back to them once decoded. An
-// interlaced image is inflated into a buffer of its own, with one more for
-// split compressed data, freed before the pixels are asked for. So an
-// interlaced image of 16-bit RGB or RGBA samples, whose filtered data is one
-// and a half or two times its pixels, is refused when it is larger than
-// about 4/5 or 2/3 of the decoded-bytes limit.
+// Memory: besides the pixels, three rows and the inflaters, which are made
+// once per thread and kept until the thread ends. A plain image is inflated
+// in one call into its own pixel buffer, asked for with as many extra bytes
+// as its filtered rows (and the compressed data, joined, when it is split
+// over several IDAT chunks) need beyond the pixels, and trimmed back to them
+// once decoded; unless those extra bytes would pass a fifth of the pixels and
+// the file together (16-bit RGB and RGBA, and some split image data), when it
+// is decoded as an interlaced image always is: inflated a piece of rows at a
+// time, a sixteenth of the pixels up to 64 KiB, straight from the chunks, and
+// each piece unfiltered into the pixels before the next. So a decode holds at
+// its peak no more than the file, the pixels and a fifth of both, with the rows.
 XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target);
 

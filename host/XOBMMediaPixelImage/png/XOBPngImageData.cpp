@@ -3,8 +3,6 @@
 #include <libdeflate.h>
 
 #include <cstring>
-#include <memory>
-#include <new>
 
 #include "XOBByteOrder.h"
 
@@ -43,16 +41,47 @@ void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
     }
 }
 
-constexpr std::size_t kZlibHeaderBytes = 2;
-constexpr std::size_t kAdlerBytes = 4;
-
 // Inflates the zlib stream `stream` into exactly `outSize` bytes at `out`,
 // saying which check fails: the header, the deflate data, the length, or the
 // Adler-32 that follows. Bytes after the checksum are ignored.
 XOBImageLoadError InflateZlib(libdeflate_decompressor* decompressor, const unsigned char* stream,
                               std::size_t size, unsigned char* out, std::size_t outSize) {
     constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
-    if (size < kZlibHeaderBytes) return XOBFailLoad(kCorrupt, "image data has no zlib header");
+    if (size < kXOBPngZlibHeaderBytes) {
+        return XOBFailLoad(kCorrupt, "image data has no zlib header");
+    }
+    const XOBImageLoadError header = XOBCheckPngZlibHeader(stream);
+    if (header != XOBImageLoadError::kNone) return header;
+    std::size_t used = 0;
+    // Without an output-size pointer libdeflate insists on exactly outSize bytes.
+    switch (libdeflate_deflate_decompress_ex(decompressor, stream + kXOBPngZlibHeaderBytes,
+                                             size - kXOBPngZlibHeaderBytes, out, outSize, &used,
+                                             nullptr)) {
+        case LIBDEFLATE_SUCCESS:
+            break;
+        case LIBDEFLATE_SHORT_OUTPUT:
+            return XOBFailLoad(kCorrupt, "image data ends before the last row");
+        case LIBDEFLATE_INSUFFICIENT_SPACE:
+            return XOBFailLoad(kCorrupt, "image data holds more than the %zu filtered bytes",
+                               outSize);
+        default:
+            return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
+    }
+    const std::size_t checksumAt = kXOBPngZlibHeaderBytes + used;
+    if (size - checksumAt < kXOBPngAdlerBytes) {
+        return XOBFailLoad(kCorrupt, "image data ends before its Adler-32 checksum");
+    }
+    const auto adler = static_cast<std::uint32_t>(libdeflate_adler32(1, out, outSize));
+    if (adler != XOBReadBigEndian32(stream + checksumAt)) {
+        return XOBFailLoad(kCorrupt, "Adler-32 mismatch in the image data");
+    }
+    return XOBImageLoadError::kNone;
+}
+
+}  // namespace
+
+XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept {
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
     const unsigned method = stream[0] & 0x0fu;
     const unsigned window = stream[0] >> 4;
     if (method != 8 || window > 7) {
@@ -65,33 +94,8 @@ XOBImageLoadError InflateZlib(libdeflate_decompressor* decompressor, const unsig
     if (stream[1] & 0x20u) {
         return XOBFailLoad(kCorrupt, "image data asks for a preset dictionary");
     }
-    std::size_t used = 0;
-    // Without an output-size pointer libdeflate insists on exactly outSize bytes.
-    switch (libdeflate_deflate_decompress_ex(decompressor, stream + kZlibHeaderBytes,
-                                             size - kZlibHeaderBytes, out, outSize, &used,
-                                             nullptr)) {
-        case LIBDEFLATE_SUCCESS:
-            break;
-        case LIBDEFLATE_SHORT_OUTPUT:
-            return XOBFailLoad(kCorrupt, "image data ends before the last row");
-        case LIBDEFLATE_INSUFFICIENT_SPACE:
-            return XOBFailLoad(kCorrupt, "image data holds more than the %zu filtered bytes",
-                               outSize);
-        default:
-            return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
-    }
-    const std::size_t checksumAt = kZlibHeaderBytes + used;
-    if (size - checksumAt < kAdlerBytes) {
-        return XOBFailLoad(kCorrupt, "image data ends before its Adler-32 checksum");
-    }
-    const auto adler = static_cast<std::uint32_t>(libdeflate_adler32(1, out, outSize));
-    if (adler != XOBReadBigEndian32(stream + checksumAt)) {
-        return XOBFailLoad(kCorrupt, "Adler-32 mismatch in the image data");
-    }
     return XOBImageLoadError::kNone;
 }
-
-}  // namespace
 
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
                                          std::size_t filteredSize,
@@ -102,16 +106,7 @@ XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned ch
     }
 
     const unsigned char* stream = chunks.mFirstImageChunk + 8;
-    std::unique_ptr<unsigned char[]> joined;
     if (chunks.mImageChunkCount > 1) {
-        if (!joinSpace) {
-            joined.reset(new (std::nothrow) unsigned char[chunks.mImageDataBytes]);
-            if (!joined) {
-                return XOBFailLoad(XOBImageLoadError::kOutOfMemory,
-                                   "out of memory for the joined image data");
-            }
-            joinSpace = joined.get();
-        }
         JoinImageChunks(chunks, joinSpace);
         stream = joinSpace;
     }

@@ -5,13 +5,22 @@
 
 #include "XOBPngChunks.h"
 
+// The zlib stream of the image data: a 2-byte header, the deflate data, and
+// the Adler-32 of the inflated bytes, high byte first.
+inline constexpr std::size_t kXOBPngZlibHeaderBytes = 2;
+inline constexpr std::size_t kXOBPngAdlerBytes = 4;
+
+// kNone when the two header bytes at `stream` announce deflate data with a
+// window the format allows and no preset dictionary, else kCorrupt saying
+// which check fails.
+XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept;
+
 // Inflates the image data (the zlib stream carried by the first run of IDAT
 // chunks) into `filtered`, which must come out exactly `filteredSize` bytes
 // long: a stream that is damaged, fails its Adler-32 check, or holds fewer or
 // more bytes gives kCorrupt. A single IDAT is inflated where it lies; several
-// are joined first, at `joinSpace` (chunks.mImageDataBytes bytes, apart from
-// `filtered`) or, when that is null, in a buffer of their size. Gives kNone,
-// kCorrupt or kOutOfMemory.
+// are joined first at `joinSpace`, chunks.mImageDataBytes bytes apart from
+// `filtered`. Gives kNone, kCorrupt or kOutOfMemory.
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
                                          std::size_t filteredSize,
                                          unsigned char* joinSpace) noexcept;

@@ -42,28 +42,35 @@ void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::u
     }
 }
 
-bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t width,
-                                  std::uint32_t height, unsigned char* out, std::size_t rowStep,
+void XOBPngRowDecoder::Start(std::uint32_t width) noexcept {
+    // The rows go round the three scratch rows, the one above always the one
+    // before mNext.
+    mWidth = width;
+    std::memset(mRows[2], 0, mHeader.RowBytes(width));
+    mAbove = mRows[2];
+    mNext = 0;
+    mRow = 0;
+}
+
+bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t height,
+                                  unsigned char* out, std::size_t rowStep,
                                   std::uint32_t pixelStep) noexcept {
+    const std::uint32_t width = mWidth;
     const std::size_t rowBytes = mHeader.RowBytes(width);
     const std::size_t filteredBytes = rowBytes + 1;
     const int stride = mHeader.FilterStride();
     const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mHeader.mInterlaced;
-    // The first row is filtered against a row of zeros. The rows go round the
-    // three scratch rows, the one above always the one before `next`.
-    std::memset(mRows[2], 0, rowBytes);
-    const unsigned char* above = mRows[2];
-    int next = 0;
     // Rows are taken two at a time, which lets two Paeth rows run side by side.
-    std::uint32_t y = 0;
-    for (; y + 2 <= height; y += 2) {
-        unsigned char* row0 = direct ? out : mRows[next];
-        unsigned char* row1 = direct ? out + rowStep : mRows[(next + 1) % 3];
+    const std::uint32_t end = mRow + height;
+    for (; mRow + 2 <= end; mRow += 2) {
+        unsigned char* row0 = direct ? out : mRows[mNext];
+        unsigned char* row1 = direct ? out + rowStep : mRows[(mNext + 1) % 3];
         if (!XOBUnfilterPngRowPair(filtered[0], filtered + 1, filtered[filteredBytes],
-                                   filtered + filteredBytes + 1, above, row0, row1, rowBytes,
+                                   filtered + filteredBytes + 1, mAbove, row0, row1, rowBytes,
                                    stride)) {
             const bool firstIsBad = filtered[0] > static_cast<unsigned>(XOBPngFilter::kPaeth);
-            return FailFilter(filtered[firstIsBad ? 0 : filteredBytes], firstIsBad ? y : y + 1);
+            return FailFilter(filtered[firstIsBad ? 0 : filteredBytes],
+                              firstIsBad ? mRow : mRow + 1);
         }
         filtered += 2 * filteredBytes;
         if (!direct) {
@@ -71,16 +78,19 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
             Emit(row1, out + rowStep, width, pixelStep);
         }
         out += 2 * rowStep;
-        above = row1;
-        next = (next + 2) % 3;
+        mAbove = row1;
+        mNext = (mNext + 2) % 3;
     }
-    if (y < height) {
-        unsigned char* row = direct ? out : mRows[next];
-        if (!XOBUnfilterPngRow(filtered[0], filtered + 1, above, row, rowBytes, stride)) {
-            return FailFilter(filtered[0], y);
+    if (mRow < end) {
+        unsigned char* row = direct ? out : mRows[mNext];
+        if (!XOBUnfilterPngRow(filtered[0], filtered + 1, mAbove, row, rowBytes, stride)) {
+            return FailFilter(filtered[0], mRow);
         }
         filtered += filteredBytes;
         if (!direct) Emit(row, out, width, pixelStep);
+        mAbove = row;
+        mNext = (mNext + 1) % 3;
+        ++mRow;
     }
     return true;
 }

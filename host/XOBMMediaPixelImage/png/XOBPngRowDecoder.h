@@ -23,17 +23,22 @@ public:
     // Allocates the scratch rows; false when memory runs out.
     bool Allocate() noexcept;
 
-    // Decodes `height` rows of `width` pixels from `filtered`, which it moves
-    // past them. Row j goes to `out` + j * rowStep bytes, its pixels
-    // `pixelStep` pixels apart. A plain image's rows are unfiltered into
-    // scratch before they are written, so `out` may lie below the filtered
-    // data in the same buffer as long as each output row ends before the next
-    // filtered row starts. Adam7 passes, which never share a buffer with the
-    // image, are unfiltered straight into `out` where they can be (RGBA8, the
-    // pass of whole rows). False for an unknown filter type, which
-    // BadFilterType and BadFilterRow (counted from 0 in this call) then tell.
-    bool DecodeRows(const unsigned char*& filtered, std::uint32_t width, std::uint32_t height,
-                    unsigned char* out, std::size_t rowStep, std::uint32_t pixelStep) noexcept;
+    // Starts an image, or an Adam7 pass, of `width` pixels a row: its first
+    // row is filtered against a row of zeros.
+    void Start(std::uint32_t width) noexcept;
+
+    // Decodes the next `height` rows since Start from `filtered`, which it
+    // moves past them. Row j of the call goes to `out` + j * rowStep bytes,
+    // its pixels `pixelStep` pixels apart; calls may follow each other, each
+    // with the rows its piece of the filtered data holds. A plain image's rows
+    // are unfiltered into scratch before they are written, so `out` may lie
+    // below the filtered data in the same buffer as long as each output row
+    // ends before the next filtered row starts. Adam7 passes, which never
+    // share a buffer with the image, are unfiltered straight into `out` where
+    // they can be (RGBA8, the pass of whole rows). False for an unknown filter
+    // type, which BadFilterType and BadFilterRow (counted from Start) then tell.
+    bool DecodeRows(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
+                    std::size_t rowStep, std::uint32_t pixelStep) noexcept;
     unsigned BadFilterType() const noexcept { return mBadFilterType; }
     std::uint32_t BadFilterRow() const noexcept { return mBadFilterRow; }
 
@@ -49,6 +54,12 @@ private:
     std::unique_ptr<unsigned char[]> mScratch;
     unsigned char* mRows[3] = {nullptr, nullptr, nullptr};
     unsigned char* mRgba = nullptr;
+    // Where the image or pass that Start began stands: its width, the row
+    // above the next one, the scratch row that one goes to, and its number.
+    std::uint32_t mWidth = 0;
+    const unsigned char* mAbove = nullptr;
+    int mNext = 0;
+    std::uint32_t mRow = 0;
     unsigned mBadFilterType = 0;
     std::uint32_t mBadFilterRow = 0;
 };

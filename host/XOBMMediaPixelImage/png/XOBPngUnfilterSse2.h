@@ -94,7 +94,9 @@ inline __m128i PaethStep(__m128i left, __m128i up, __m128i upLeft, __m128i delta
         _mm_xor_si128(up, _mm_and_si128(_mm_xor_si128(up, upLeft), takeUpLeft));
     const __m128i nearest =
         _mm_or_si128(_mm_and_si128(notLeft, upOrUpLeft), _mm_andnot_si128(notLeft, left));
-    return _mm_and_si128(_mm_add_epi16(nearest, delta), _mm_set1_epi16(0xff));
+    // Both high bytes are zero, so a byte-wise add wraps the sum as the
+    // filter does and leaves them zero, a step shorter than add and mask.
+    return _mm_add_epi8(nearest, delta);
 }
 
 }  // namespace xob_png_sse2

@@ -163,11 +163,13 @@ std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
 
 // A plain image is inflated into its own pixel buffer, made longer than the
 // pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
-// they and the compressed data joined from several IDAT chunks, need it,
-// and unfiltered in place. Rows are taken two at a time (an odd last row
-// alone): every format, mix of filters and row count from one up, in one
-// IDAT or split, gives the pixels whatever the buffer held, in a buffer
-// trimmed back to exactly the pixels.
+// they and the compressed data joined from several IDAT chunks, need it, and
+// unfiltered in place; unless that would hold more than a fifth of the
+// pixels and the file beyond the pixels, when it is inflated a piece at a
+// time into a buffer of the pixels alone. Rows are taken two at a time (an
+// odd last row alone): every format, mix of filters and row count from one
+// up, in one IDAT or split, gives the pixels whatever the buffer held, in a
+// buffer trimmed back to exactly the pixels.
 TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
     struct Format {
         int mColorType;
@@ -203,13 +205,14 @@ TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
                         const std::size_t pixelBytes = std::size_t{width} * height * 4;
                         const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
                                                      (piece ? stream.size() : 0);
+                        const std::size_t extra = inflated > pixelBytes ? inflated - pixelBytes : 0;
+                        const bool whole = extra <= (pixelBytes + file.size()) / 5;
                         for (unsigned char fill : {0x00, 0xff}) {
                             PngTestTarget target(fill);
                             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
                             EXPECT_EQ(target.mPixels,
                                       ExpectedRgba(samples, format.mColorType, format.mBitDepth));
-                            EXPECT_EQ(target.mExtraBytes,
-                                      inflated > pixelBytes ? inflated - pixelBytes : 0);
+                            EXPECT_EQ(target.mExtraBytes, whole ? extra : 0);
                             EXPECT_EQ(target.mTrims, target.mExtraBytes > 0 ? 1 : 0);
                         }
                     }
@@ -446,17 +449,17 @@ TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
 // target to free: a bad filter type in the last row, split image data whose
 // checksum is wrong.
 TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
-    const Bytes samples = Pattern(3 * 3 * 8);
-    Bytes badFilter = FilterRows(samples, 3 * 8, 8, {4});
-    badFilter[2 * (3 * 8 + 1)] = 5;
-    Bytes badChecksum = Compress(FilterRows(samples, 3 * 8, 8, {1}));
+    const Bytes samples = Pattern(3 * 3 * 4);
+    Bytes badFilter = FilterRows(samples, 3 * 4, 4, {4});
+    badFilter[2 * (3 * 4 + 1)] = 5;
+    Bytes badChecksum = Compress(FilterRows(samples, 3 * 4, 4, {1}));
     badChecksum.back() ^= 1;
     const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
         {"bad filter", {Chunk("IDAT", Compress(badFilter))}},
         {"bad checksum, split", ImageChunks(badChecksum, 5)},
     };
     for (const auto& [name, imageData] : cases) {
-        std::vector<Bytes> chunks = {Header(3, 3, 16, 6)};
+        std::vector<Bytes> chunks = {Header(3, 3, 8, 6)};
         chunks.insert(chunks.end(), imageData.begin(), imageData.end());
         chunks.push_back(Chunk("IEND", {}));
         PngTestTarget target;
@@ -516,11 +519,55 @@ TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
     }
 }
 
-// Every buffer of a decode counts against twice the decoded-bytes limit
-// before it is allocated: a 16-bit RGBA image (filtered rows twice its
-// pixels) at the limit decodes in its own pixel buffer, but interlaced it
-// needs a filtered image beside the pixels, and stored in split IDAT chunks
-// the joined data too, and is refused.
+// Damaged image data of an image inflated in pieces (16-bit RGBA) says what
+// is wrong as a whole inflate does, in one IDAT or split into pieces of a
+// few bytes, so that the zlib header and the checksum straddle chunks.
+TEST(PngDeflateDecode, StreamedImageDataSaysWhatIsWrong) {
+    constexpr std::uint32_t kSide = 3;
+    const Bytes samples = Pattern(kSide * kSide * 8);
+    const Bytes rows = FilterRows(samples, kSide * 8, 8, {4, 1, 3});
+    Bytes badFilter = rows;
+    badFilter[2 * (kSide * 8 + 1)] = 5;
+    Bytes badChecksum = Compress(rows);
+    badChecksum.back() ^= 1;
+    const Bytes complete = Compress(rows);
+    const Bytes noChecksum(complete.begin(), complete.end() - 4);
+    const Bytes cut(complete.begin(), complete.begin() + static_cast<long>(complete.size() / 2));
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {complete, ""},
+        {Compress(badFilter), "unknown filter type 5 in row 2"},
+        {badChecksum, "Adler-32 mismatch in the image data"},
+        {noChecksum, "image data ends before its Adler-32 checksum"},
+        {cut, "damaged or truncated deflate data in the image data"},
+        {Compress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
+        {Compress(Bytes(rows.size() + 1, 0)), "image data holds more than the 75 filtered bytes"},
+        {Bytes{0x78}, "image data has no zlib header"},
+    };
+    for (const auto& [stream, detail] : cases) {
+        for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
+            std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6)};
+            for (const Bytes& chunk : ImageChunks(stream, piece)) chunks.push_back(chunk);
+            chunks.push_back(Chunk("IEND", {}));
+            PngTestTarget target;
+            XOBClearLoadErrorDetail();
+            const XOBImageLoadError error = Decode(File(chunks), target);
+            EXPECT_EQ(error,
+                      detail.empty() ? XOBImageLoadError::kNone : XOBImageLoadError::kCorrupt)
+                << detail << (piece ? ", split" : "");
+            EXPECT_EQ(std::string(XOBLoadErrorDetail()), detail) << (piece ? "split" : "whole");
+            EXPECT_EQ(target.mExtraBytes, 0u) << detail;
+            if (detail.empty()) {
+                EXPECT_EQ(target.mPixels, ExpectedRgba(samples, 6, 16));
+            }
+        }
+    }
+}
+
+// A 16-bit RGBA image (filtered rows twice its pixels) at the decoded-bytes
+// limit is inflated a piece at a time, plain or interlaced, in one IDAT or
+// split, and asks for its pixels alone. Every buffer of a decode still counts
+// against twice the limit before it is allocated: the rows of an image one
+// pixel high and very wide, eight times its pixels, are refused.
 TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     constexpr std::uint32_t kSide = 512;
     XOBImageLimits limits;
@@ -528,39 +575,40 @@ TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     const Bytes zeros(std::size_t{kSide} * kSide * 8, 0);
     const Bytes plain = png_test::Unfiltered(zeros, kSide * 8);
     const Bytes interlaced = InterlacedRows(zeros, kSide, kSide, 8);
-    struct Case {
-        std::string mName;
-        Bytes mFile;
-        XOBImageLoadError mError;
-    };
-    const auto file = [](bool interlace, const std::vector<Bytes>& imageData) {
-        std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6, interlace ? 1 : 0)};
+    const auto file = [](std::uint32_t width, std::uint32_t height, bool interlace,
+                         const std::vector<Bytes>& imageData) {
+        std::vector<Bytes> chunks = {Header(width, height, 16, 6, interlace ? 1 : 0)};
         chunks.insert(chunks.end(), imageData.begin(), imageData.end());
         chunks.push_back(Chunk("IEND", {}));
         return File(chunks);
     };
-    const std::vector<Case> cases = {
-        {"plain", file(false, ImageChunks(Compress(plain), 8192)), XOBImageLoadError::kNone},
-        {"plain, stored in one IDAT", file(false, ImageChunks(Stored(plain), 0)),
-         XOBImageLoadError::kNone},
-        {"plain, stored and split", file(false, ImageChunks(Stored(plain), 8192)),
-         XOBImageLoadError::kOverLimits},
-        {"interlaced", file(true, ImageChunks(Compress(interlaced), 0)),
-         XOBImageLoadError::kOverLimits},
+    const std::vector<std::pair<std::string, Bytes>> streamed = {
+        {"plain", file(kSide, kSide, false, ImageChunks(Compress(plain), 8192))},
+        {"plain, stored in one IDAT", file(kSide, kSide, false, ImageChunks(Stored(plain), 0))},
+        {"plain, stored and split", file(kSide, kSide, false, ImageChunks(Stored(plain), 8192))},
+        {"interlaced", file(kSide, kSide, true, ImageChunks(Compress(interlaced), 0))},
     };
-    for (const Case& c : cases) {
+    for (const auto& [name, bytes] : streamed) {
         PngTestTarget target;
-        XOBClearLoadErrorDetail();
-        EXPECT_EQ(Decode(c.mFile, target, limits), c.mError) << c.mName;
-        EXPECT_EQ(target.mAllocations, c.mError == XOBImageLoadError::kNone) << c.mName;
-        if (c.mError == XOBImageLoadError::kNone) continue;
-        EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
-            << c.mName << ": " << XOBLoadErrorDetail();
+        ASSERT_EQ(Decode(bytes, target, limits), XOBImageLoadError::kNone) << name;
+        EXPECT_EQ(target.mExtraBytes, 0u) << name;
+        EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0)) << name;
     }
-    limits.mMaxDecodedBytes *= 2;
+
+    constexpr std::uint32_t kWide = 65536;
+    limits.mMaxDecodedBytes = std::size_t{kWide} * 4;
+    const Bytes wide =
+        file(kWide, 1, false,
+             ImageChunks(Compress(png_test::Unfiltered(Bytes(kWide * 8, 0), kWide * 8)), 0));
+    PngTestTarget refused;
+    XOBClearLoadErrorDetail();
+    EXPECT_EQ(Decode(wide, refused, limits), XOBImageLoadError::kOverLimits);
+    EXPECT_EQ(refused.mAllocations, 0);
+    EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
+        << XOBLoadErrorDetail();
+    limits.mMaxDecodedBytes *= 4;
     PngTestTarget target;
-    EXPECT_EQ(Decode(cases.back().mFile, target, limits), XOBImageLoadError::kNone);
-    EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0));
+    EXPECT_EQ(Decode(wide, target, limits), XOBImageLoadError::kNone);
 }
 
 }  // namespace

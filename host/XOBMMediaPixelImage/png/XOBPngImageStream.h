@@ -1,0 +1,42 @@
+#ifndef XOB_PNG_IMAGE_STREAM_H
+#define XOB_PNG_IMAGE_STREAM_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "XOBPngChunks.h"
+
+struct z_stream_s;
+
+// Inflates the image data (the zlib stream carried by the first run of IDAT
+// chunks) a piece at a time, straight from the chunks where they lie, so that
+// the filtered image never needs to be held whole. It uses this thread's
+// streaming inflater, made on first use and kept until the thread ends, so
+// one stream per thread may be open at a time. The checks and their details
+// are those of XOBInflatePngImageData: a damaged stream, one that fails its
+// Adler-32 check, or one that holds fewer or more bytes than the filtered
+// image gives kCorrupt.
+class XOBPngImageStream {
+public:
+    // Checks the zlib header and opens the stream: kNone, kCorrupt or kOutOfMemory.
+    XOBImageLoadError Open(const XOBPngChunks& chunks) noexcept;
+    // Inflates the next `bytes` bytes of the filtered image to `out`.
+    XOBImageLoadError Read(unsigned char* out, std::size_t bytes) noexcept;
+    // After the last row: the deflate data must end there, and its Adler-32 follow.
+    XOBImageLoadError Close() noexcept;
+
+private:
+    // Moves the inflater's input to the next IDAT chunk of the run; false
+    // when the run is over.
+    bool NextChunk() noexcept;
+    // Copies up to `size` bytes of image data from where the input stands.
+    std::size_t Take(unsigned char* out, std::size_t size) noexcept;
+
+    z_stream_s* mStream = nullptr;
+    const unsigned char* mNextChunk = nullptr;  // the length field of the chunk after the input's
+    std::size_t mChunksLeft = 0;                // after the input's
+    std::size_t mFilteredBytes = 0;
+    std::uint32_t mAdler = 1;
+};
+
+#endif

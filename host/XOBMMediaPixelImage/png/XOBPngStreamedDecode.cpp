@@ -1,0 +1,77 @@
+#include "XOBPngStreamedDecode.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "XOBPngAdam7.h"
+#include "XOBPngImageStream.h"
+#include "XOBPngRowDecoder.h"
+
+namespace {
+
+constexpr std::size_t kMaxPieceBytes = std::size_t(64) << 10;
+
+// A plain image as the one pass that holds every pixel.
+constexpr XOBPngAdam7Pass kWholeImage = {0, 0, 1, 1};
+
+}  // namespace
+
+std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept {
+    const std::size_t rowBytes = header.RowBytes(header.mWidth) + 1;
+    const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
+    const std::size_t rows = std::min(kMaxPieceBytes, pixelBytes / 16) / rowBytes;
+    return std::clamp<std::size_t>(rows, 1, header.mHeight) * rowBytes;
+}
+
+XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDecoder& rows,
+                                       XOBDecodeTarget& target) noexcept {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t pieceBytes = XOBPngStreamedPieceBytes(header);
+    const std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[pieceBytes]);
+    if (!piece) return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the rows");
+    XOBPngImageStream stream;
+    XOBImageLoadError error = stream.Open(chunks);
+    if (error != XOBImageLoadError::kNone) return error;
+    unsigned char* const pixels =
+        target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
+    if (!pixels) {
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
+    }
+
+    const std::size_t imageRowBytes = std::size_t{header.mWidth} * 4;
+    const XOBPngAdam7Pass* const passes = header.mInterlaced ? kXOBPngAdam7Passes : &kWholeImage;
+    const int passCount = header.mInterlaced ? 7 : 1;
+    for (int p = 0; p < passCount; ++p) {
+        const XOBPngAdam7Pass& pass = passes[p];
+        const std::uint32_t width = pass.Width(header.mWidth);
+        const std::uint32_t height = pass.Height(header.mHeight);
+        // An empty pass stores nothing, not even filter-type bytes.
+        if (width == 0 || height == 0) continue;
+        const std::size_t filteredRowBytes = header.RowBytes(width) + 1;
+        const auto rowsPerPiece = static_cast<std::uint32_t>(
+            std::min<std::size_t>(pieceBytes / filteredRowBytes, height));
+        const std::size_t rowStep = pass.mStepY * imageRowBytes;
+        unsigned char* out = pixels + pass.mY * imageRowBytes + std::size_t{pass.mX} * 4;
+        rows.Start(width);
+        for (std::uint32_t y = 0; y < height; y += rowsPerPiece) {
+            const std::uint32_t count = std::min(rowsPerPiece, height - y);
+            error = stream.Read(piece.get(), count * filteredRowBytes);
+            if (error != XOBImageLoadError::kNone) return error;
+            const unsigned char* cursor = piece.get();
+            if (!rows.DecodeRows(cursor, count, out, rowStep, pass.mStepX)) {
+                if (!header.mInterlaced) {
+                    return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                                       "unknown filter type %u in row %u", rows.BadFilterType(),
+                                       rows.BadFilterRow());
+                }
+                return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                                   "unknown filter type %u in row %u of interlace pass %d",
+                                   rows.BadFilterType(), rows.BadFilterRow(), p + 1);
+            }
+            out += count * rowStep;
+        }
+    }
+    return stream.Close();
+}
