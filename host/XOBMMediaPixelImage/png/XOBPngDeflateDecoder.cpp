@@ -73,12 +73,13 @@ std::size_t WorkingBytes(const XOBPngChunks& chunks, bool streamed) {
 // one page fault per 4 KiB; asking for huge pages on the whole 2 MiB pages
 // inside it cuts that to one fault per 2 MiB. Where the system gives none the
 // advice is ignored.
-constexpr std::uintptr_t kHugePageBytes = std::uintptr_t(2) << 20;
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
 void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
-    const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-    const std::uintptr_t first = (start + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    const std::uintptr_t end = (start + bytes) & ~(kHugePageBytes - 1);
-    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % kHugePageBytes;
+    const std::size_t skip = misalignment ? kHugePageBytes - misalignment : 0;
+    if (bytes <= skip) return;
+    const std::size_t hugeBytes = (bytes - skip) / kHugePageBytes * kHugePageBytes;
+    if (hugeBytes) madvise(buffer + skip, hugeBytes, MADV_HUGEPAGE);
 }
 
 // A plain image is inflated into its own pixel buffer, long enough for the
