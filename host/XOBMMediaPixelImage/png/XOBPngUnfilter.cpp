@@ -5,21 +5,20 @@
 #include <cstring>
 
 #include "XOBPngFormat.h"
-#include "XOBPngUnfilterSse2.h"
+#include "XOBPngUnfilterRoutines.h"
 
 namespace {
 
 using Byte = unsigned char;
-using RowFunction = void (*)(const Byte* __restrict, const Byte* __restrict, Byte* __restrict,
-                             std::size_t);
 
-void None(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
-          std::size_t size) {
-    std::memcpy(row, filtered, size);
+void UpPortable(const Byte* __restrict filtered, const Byte* __restrict previous,
+                Byte* __restrict row, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
 }
 
 template <int S>
-void SubPortable(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
+void SubPortable(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
+                 std::size_t size) {
     const std::size_t head = size < S ? size : S;
     for (std::size_t i = 0; i < head; ++i) row[i] = filtered[i];
     for (std::size_t i = S; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + row[i - S]);
@@ -59,143 +58,35 @@ void PaethPortable(const Byte* __restrict filtered, const Byte* __restrict previ
     }
 }
 
-#if XOB_PNG_UNFILTER_SSE2
+constexpr XOBPngUnfilterRoutines kPortable = {
+    UpPortable,
+    {
+        {SubPortable<1>, SubPortable<2>, SubPortable<3>, SubPortable<4>, SubPortable<6>,
+         SubPortable<8>},
+        {AveragePortable<1>, AveragePortable<2>, AveragePortable<3>, AveragePortable<4>,
+         AveragePortable<6>, AveragePortable<8>},
+        {PaethPortable<1>, PaethPortable<2>, PaethPortable<3>, PaethPortable<4>, PaethPortable<6>,
+         PaethPortable<8>},
+    },
+    nullptr,
+    nullptr,
+};
 
-using namespace xob_png_sse2;
-
-void UpBlocks(const Byte* __restrict filtered, const Byte* __restrict previous,
-              Byte* __restrict row, std::size_t size) {
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(previous + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_add_epi8(x, b));
-    }
-    for (; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
-}
-
-// Sub on 4- and 8-byte pixels: a prefix sum over the pixels of 16 bytes at a
-// time, plus the last pixel of the block before.
-template <int S>
-void SubBlocks(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
-    __m128i left = _mm_setzero_si128();
-    std::size_t i = 0;
-    for (; i + 16 <= size; i += 16) {
-        __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(filtered + i));
-        if constexpr (S == 4) {
-            x = _mm_add_epi8(x, _mm_slli_si128(x, 4));
-            x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
-            x = _mm_add_epi8(x, left);
-            left = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 3, 3, 3));
-        } else {
-            x = _mm_add_epi8(x, _mm_slli_si128(x, 8));
-            x = _mm_add_epi8(x, left);
-            left = _mm_unpackhi_epi64(x, x);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), x);
-    }
-    for (; i < size; i += S) {
-        left = _mm_add_epi8(LoadPixel<S, false>(filtered + i), left);
-        StorePixel<S, false>(row + i, left);
-    }
-}
-
-template <int S>
-void SubPixels(const Byte* __restrict filtered, Byte* __restrict row, std::size_t size) {
-    __m128i left = _mm_setzero_si128();
-    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
-        constexpr bool kWide = decltype(wide)::value;
-        left = _mm_add_epi8(LoadPixel<S, kWide>(filtered + i), left);
-        StorePixel<S, kWide>(row + i, left);
-    });
-}
-
-template <int S>
-void AveragePixels(const Byte* __restrict filtered, const Byte* __restrict previous,
-                   Byte* __restrict row, std::size_t size) {
-    const __m128i one = _mm_set1_epi8(1);
-    __m128i left = _mm_setzero_si128();
-    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
-        constexpr bool kWide = decltype(wide)::value;
-        const __m128i up = LoadPixel<S, kWide>(previous + i);
-        // _mm_avg_epu8 rounds up; the filter rounds down.
-        const __m128i mean =
-            _mm_sub_epi8(_mm_avg_epu8(left, up), _mm_and_si128(_mm_xor_si128(left, up), one));
-        left = _mm_add_epi8(LoadPixel<S, kWide>(filtered + i), mean);
-        StorePixel<S, kWide>(row + i, left);
-    });
-}
-
-// Paeth one pixel a step, in 16-bit lanes.
-template <int S>
-void PaethPixels(const Byte* __restrict filtered, const Byte* __restrict previous,
-                 Byte* __restrict row, std::size_t size) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i left = zero;
-    __m128i upLeft = zero;
-    ForEachPixel<S>(size, [&](std::size_t i, auto wide) {
-        constexpr bool kWide = decltype(wide)::value;
-        const __m128i up = _mm_unpacklo_epi8(LoadPixel<S, kWide>(previous + i), zero);
-        left =
-            PaethStep(left, up, upLeft, _mm_unpacklo_epi8(LoadPixel<S, kWide>(filtered + i), zero));
-        StorePixel<S, kWide>(row + i, _mm_packus_epi16(left, left));
-        upLeft = up;
-    });
-}
-
-#endif  // XOB_PNG_UNFILTER_SSE2
-
-void Up(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
-        std::size_t size) {
-#if XOB_PNG_UNFILTER_SSE2
-    UpBlocks(filtered, previous, row, size);
-#else
-    for (std::size_t i = 0; i < size; ++i) row[i] = static_cast<Byte>(filtered[i] + previous[i]);
+const XOBPngUnfilterRoutines& RoutinesFor(XOBPngUnfilterPath path) {
+#if XOB_PNG_UNFILTER_SIMD
+    if (path == XOBPngUnfilterPath::kAvx2) return XOBPngAvx2UnfilterRoutines();
+    if (path == XOBPngUnfilterPath::kSse2) return XOBPngSse2UnfilterRoutines();
 #endif
+    (void)path;
+    return kPortable;
 }
 
-template <int S>
-void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
-         std::size_t size) {
-#if XOB_PNG_UNFILTER_SSE2
-    if constexpr (S == 4 || S == 8) {
-        SubBlocks<S>(filtered, row, size);
-        return;
-    } else if constexpr (S >= 3) {
-        SubPixels<S>(filtered, row, size);
-        return;
-    }
-#endif
-    SubPortable<S>(filtered, row, size);
+// The routines in use: the best path's unless a test asked for another.
+const XOBPngUnfilterRoutines*& CurrentRoutines() {
+    static const XOBPngUnfilterRoutines* current = &RoutinesFor(XOBBestPngUnfilterPath());
+    return current;
 }
 
-template <int S>
-void Average(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
-             std::size_t size) {
-#if XOB_PNG_UNFILTER_SSE2
-    if constexpr (S >= 3) {
-        AveragePixels<S>(filtered, previous, row, size);
-        return;
-    }
-#endif
-    AveragePortable<S>(filtered, previous, row, size);
-}
-
-template <int S>
-void Paeth(const Byte* __restrict filtered, const Byte* __restrict previous, Byte* __restrict row,
-           std::size_t size) {
-#if XOB_PNG_UNFILTER_SSE2
-    if constexpr (S >= 3) {
-        PaethPixels<S>(filtered, previous, row, size);
-        return;
-    }
-#endif
-    PaethPortable<S>(filtered, previous, row, size);
-}
-
-// Strides 1, 2, 3, 4, 6 and 8 (5 and 7 do not occur) by the filters that chain
-// along the row: Sub, Average and Paeth.
-constexpr int kStrideSlot[9] = {-1, 0, 1, 2, 3, -1, 4, -1, 5};
 int ChainedFilterSlot(unsigned filterType) {
     switch (static_cast<XOBPngFilter>(filterType)) {
         case XOBPngFilter::kSub:
@@ -206,31 +97,70 @@ int ChainedFilterSlot(unsigned filterType) {
             return 2;
     }
 }
-constexpr RowFunction kChainedFilters[3][6] = {
-    {Sub<1>, Sub<2>, Sub<3>, Sub<4>, Sub<6>, Sub<8>},
-    {Average<1>, Average<2>, Average<3>, Average<4>, Average<6>, Average<8>},
-    {Paeth<1>, Paeth<2>, Paeth<3>, Paeth<4>, Paeth<6>, Paeth<8>},
-};
+
+void Unfilter(const XOBPngUnfilterRoutines& routines, unsigned filterType, const Byte* filtered,
+              const Byte* previous, Byte* row, std::size_t rowBytes, int stride) {
+    switch (static_cast<XOBPngFilter>(filterType)) {
+        case XOBPngFilter::kNone:
+            std::memcpy(row, filtered, rowBytes);
+            return;
+        case XOBPngFilter::kUp:
+            routines.mUp(filtered, previous, row, rowBytes);
+            return;
+        default: {
+            const int slot = ChainedFilterSlot(filterType);
+            const int strideSlot = kXOBPngStrideSlot[stride];
+            XOBPngRowRoutine routine = routines.mChained[slot][strideSlot];
+            if (!routine) routine = kPortable.mChained[slot][strideSlot];
+            routine(filtered, previous, row, rowBytes);
+        }
+    }
+}
+
+constexpr auto kPaeth = static_cast<unsigned>(XOBPngFilter::kPaeth);
 
 }  // namespace
+
+XOBPngUnfilterPath XOBBestPngUnfilterPath() noexcept {
+#if XOB_PNG_UNFILTER_SIMD
+    return __builtin_cpu_supports("avx2") ? XOBPngUnfilterPath::kAvx2 : XOBPngUnfilterPath::kSse2;
+#else
+    return XOBPngUnfilterPath::kPortable;
+#endif
+}
+
+bool XOBUsePngUnfilterPath(XOBPngUnfilterPath path) noexcept {
+    const bool runs = path == XOBPngUnfilterPath::kPortable ||
+                      (XOB_PNG_UNFILTER_SIMD &&
+                       (path == XOBPngUnfilterPath::kSse2 || XOBBestPngUnfilterPath() == path));
+    if (runs) CurrentRoutines() = &RoutinesFor(path);
+    return runs;
+}
 
 bool XOBUnfilterPngRow(unsigned filterType, const unsigned char* filtered,
                        const unsigned char* previous, unsigned char* row, std::size_t rowBytes,
                        int stride) noexcept {
-    switch (static_cast<XOBPngFilter>(filterType)) {
-        case XOBPngFilter::kNone:
-            None(filtered, previous, row, rowBytes);
+    if (filterType > kPaeth) return false;
+    Unfilter(*CurrentRoutines(), filterType, filtered, previous, row, rowBytes, stride);
+    return true;
+}
+
+bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
+                           unsigned filterType1, const unsigned char* filtered1,
+                           const unsigned char* previous, unsigned char* row0, unsigned char* row1,
+                           std::size_t rowBytes, int stride) noexcept {
+    if (filterType0 > kPaeth || filterType1 > kPaeth) return false;
+    const XOBPngUnfilterRoutines& routines = *CurrentRoutines();
+    if (filterType0 == kPaeth && filterType1 == kPaeth && rowBytes >= 2 * std::size_t(stride)) {
+        const XOBPngPairRoutine pair = stride == 4   ? routines.mPaethPair4
+                                       : stride == 3 ? routines.mPaethPair3
+                                                     : nullptr;
+        if (pair) {
+            pair(filtered0, filtered1, previous, row0, row1, rowBytes);
             return true;
-        case XOBPngFilter::kUp:
-            Up(filtered, previous, row, rowBytes);
-            return true;
-        case XOBPngFilter::kSub:
-        case XOBPngFilter::kAverage:
-        case XOBPngFilter::kPaeth:
-            kChainedFilters[ChainedFilterSlot(filterType)][kStrideSlot[stride]](filtered, previous,
-                                                                                row, rowBytes);
-            return true;
-        default:
-            return false;
+        }
     }
+    Unfilter(routines, filterType0, filtered0, previous, row0, rowBytes, stride);
+    Unfilter(routines, filterType1, filtered1, row0, row1, rowBytes, stride);
+    return true;
 }

@@ -23,4 +23,13 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
                            const unsigned char* previous, unsigned char* row0, unsigned char* row1,
                            std::size_t rowBytes, int stride) noexcept;
 
+// The instruction sets the filters can run on. The best one the processor
+// runs is used unless a test asks for another.
+enum class XOBPngUnfilterPath { kPortable, kSse2, kAvx2 };
+XOBPngUnfilterPath XOBBestPngUnfilterPath() noexcept;
+// For tests: makes every later unfilter use `path`; false, changing nothing,
+// when this build or processor cannot run it. Not safe while another thread
+// decodes.
+bool XOBUsePngUnfilterPath(XOBPngUnfilterPath path) noexcept;
+
 #endif

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "XOBPngUnfilter.h"
@@ -54,10 +55,20 @@ Bytes Noise(std::mt19937& random, std::size_t size, bool extremes) {
     return bytes;
 }
 
+// Each test runs on every instruction-set path of the filters, skipping those
+// this machine cannot run, and leaves the best one in use.
+class PngUnfilter : public testing::TestWithParam<XOBPngUnfilterPath> {
+protected:
+    void SetUp() override {
+        if (!XOBUsePngUnfilterPath(GetParam())) GTEST_SKIP() << "path not available here";
+    }
+    void TearDown() override { XOBUsePngUnfilterPath(XOBBestPngUnfilterPath()); }
+};
+
 // Every filter, every stride a PNG pixel can have, rows from one pixel to
 // several 16-byte blocks with every kind of tail; the output buffer is guarded
 // so a write past the row shows.
-TEST(PngUnfilter, MatchesTheDefinitionForEveryFilterStrideAndRowLength) {
+TEST_P(PngUnfilter, MatchesTheDefinitionForEveryFilterStrideAndRowLength) {
     std::mt19937 random(20240611);
     constexpr unsigned char kGuard = 0x5a;
     for (unsigned type = 0; type <= 4; ++type) {
@@ -85,7 +96,7 @@ TEST(PngUnfilter, MatchesTheDefinitionForEveryFilterStrideAndRowLength) {
 // Two rows at once give what two single rows give, for every pair of filters
 // (two Paeth rows of 3- and 4-byte pixels take their own path), every stride
 // and short rows too; both outputs are guarded.
-TEST(PngUnfilter, RowPairsMatchTwoSingleRows) {
+TEST_P(PngUnfilter, RowPairsMatchTwoSingleRows) {
     std::mt19937 random(777);
     constexpr unsigned char kGuard = 0xc3;
     for (unsigned type0 = 0; type0 <= 4; ++type0) {
@@ -122,7 +133,7 @@ TEST(PngUnfilter, RowPairsMatchTwoSingleRows) {
     }
 }
 
-TEST(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
+TEST_P(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
     const Bytes filtered(8, 1), previous(8, 2);
     Bytes row(8), rowBelow(8);
     for (unsigned type : {5u, 6u, 128u, 255u}) {
@@ -135,5 +146,15 @@ TEST(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
         }
     }
 }
+
+std::string PathName(const testing::TestParamInfo<XOBPngUnfilterPath>& info) {
+    static const char* const kNames[] = {"Portable", "Sse2", "Avx2"};
+    return kNames[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PngUnfilter,
+                         testing::Values(XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2,
+                                         XOBPngUnfilterPath::kAvx2),
+                         PathName);
 
 }  // namespace
