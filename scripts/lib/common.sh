@@ -1,8 +1,9 @@
-# Shared by the scripts: the project root, the core count, and installing the
+# Shared by the scripts: the project root, the core count (KYRUT_JOBS, else
+# every core), and installing the
 # Debian packages a script needs when they are missing.
 
 KYRUT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-KYRUT_JOBS=$(nproc 2>/dev/null || echo 2)
+KYRUT_JOBS=${KYRUT_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The packages every build needs.
 KYRUT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev zlib1g-dev libdeflate-dev libspng-dev
