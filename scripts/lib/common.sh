@@ -1,6 +1,6 @@
-# Shared by the scripts: the project root, the core count (KYRUT_JOBS, else
-# every core), and installing the
-# Debian packages a script needs when they are missing.
+# Shared by the scripts: the project root, the number of jobs (KYRUT_JOBS,
+# else every core), and installing the Debian packages a script needs when
+# they are missing.
 
 KYRUT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 KYRUT_JOBS=${KYRUT_JOBS:-$(nproc 2>/dev/null || echo 2)}
