@@ -27,9 +27,18 @@ std::uint64_t StoredRowBytes(const XOBBmpLayout& layout) { return (RowBits(layou
 void DecodeIndexedRow(const unsigned char* source, std::int64_t width, int bitCount,
                       const XOBBmpPalette& palette, unsigned char* out) {
     if (bitCount == 8) {
-        for (std::int64_t x = 0; x < width; ++x, out += 4) {
-            std::memcpy(out, palette.mColours[source[x]], 4);
+        // Four pixels a store; their indices are read first, which keeps a
+        // row read into the last quarter of `out` safe to convert in place.
+        std::int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            unsigned char four[16];
+            std::memcpy(four, palette.mColours[source[x]], 4);
+            std::memcpy(four + 4, palette.mColours[source[x + 1]], 4);
+            std::memcpy(four + 8, palette.mColours[source[x + 2]], 4);
+            std::memcpy(four + 12, palette.mColours[source[x + 3]], 4);
+            std::memcpy(out + 4 * x, four, 16);
         }
+        for (; x < width; ++x) std::memcpy(out + 4 * x, palette.mColours[source[x]], 4);
         return;
     }
     // The leftmost pixel sits in the highest bits of its byte.
