@@ -30,6 +30,17 @@ Error FailRead(Error error, const char* cutShort) {
     return error == Error::kCorrupt ? XOBFailLoad(Error::kCorrupt, "%s", cutShort) : error;
 }
 
+// All the source's bytes, in memory.
+Error ReadWhole(XOBByteSource& source, std::unique_ptr<unsigned char[]>& bytes) {
+    const auto size = static_cast<std::size_t>(source.Size());
+    bytes.reset(new (std::nothrow) unsigned char[size]);
+    if (!bytes) {
+        return XOBFailLoad(Error::kOutOfMemory, "no memory for the %zu bytes of the BMP file",
+                           size);
+    }
+    return FailRead(source.Read(0, bytes.get(), size), kShrunk);
+}
+
 // The pixels, from a source that holds its bytes in memory unless the layout
 // reads straight from the file. `head` holds the file's first bytes.
 Error DecodePixels(XOBByteSource& source, const unsigned char* head, const XOBBmpLayout& layout,
@@ -81,6 +92,16 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
 XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits& limits,
                                      XOBDecodeTarget& target) {
     const auto size = static_cast<std::size_t>(source.Size());  // a file's is within its limit
+    // A small file (an icon) costs fewer system calls read whole than read
+    // headers first and rows after.
+    constexpr std::size_t kSmallFileBytes = std::size_t(64) << 10;
+    if (!source.Bytes() && size <= kSmallFileBytes) {
+        std::unique_ptr<unsigned char[]> bytes;
+        const Error error = ReadWhole(source, bytes);
+        if (error != Error::kNone) return error;
+        XOBMemoryByteSource memory(bytes.get(), size);
+        return XOBDecodeBmpSource(memory, limits, target);
+    }
     unsigned char headCopy[kXOBBmpHeadBytes];
     const unsigned char* head = source.Bytes();
     if (!head) {
@@ -101,13 +122,9 @@ XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits
     }
 
     // Compressed data and the rarer pixel layouts are decoded from memory.
-    const std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[size]);
-    if (!bytes) {
-        return XOBFailLoad(Error::kOutOfMemory, "no memory for the %zu bytes of the BMP file",
-                           size);
-    }
-    const Error readError = source.Read(0, bytes.get(), size);
-    if (readError != Error::kNone) return FailRead(readError, kShrunk);
+    std::unique_ptr<unsigned char[]> bytes;
+    const Error readError = ReadWhole(source, bytes);
+    if (readError != Error::kNone) return readError;
     XOBMemoryByteSource memory(bytes.get(), size);
     return DecodePixels(memory, bytes.get(), layout, limits, target);
 }

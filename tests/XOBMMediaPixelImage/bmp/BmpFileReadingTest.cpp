@@ -151,27 +151,36 @@ struct NamedFile {
     Bytes bytes;
 };
 
+// Files of more than 64 KiB: smaller ones are read whole, not row by row.
+std::int32_t RowsOver64KiB(std::uint32_t bitCount, std::int32_t width) {
+    const std::size_t stride = (std::size_t(width) * bitCount + 31) / 32 * 4;
+    return static_cast<std::int32_t>((std::size_t(64) << 10) / stride + 1);
+}
+
 // Rows read straight into the pixels in every depth that is, at widths around
 // the converters' multi-pixel steps, both row orders, ends with and without
-// padding, and images of many reads: long rows, and more rows than one read
+// padding, and many reads of rows: long rows, and more rows than one read
 // takes.
 std::vector<NamedFile> StraightReadFiles() {
     std::vector<NamedFile> files;
     for (std::uint32_t bitCount : {1u, 4u, 8u, 24u, 32u}) {
         for (std::int32_t width : {1, 2, 3, 5, 7, 16, 37}) {
-            for (std::int32_t height : {3, -3}) {
+            for (bool topDown : {false, true}) {
                 for (bool unpaddedEnd : {false, true}) {
-                    files.push_back({std::to_string(bitCount) + "-bit, width " +
-                                         std::to_string(width) + ", height " +
-                                         std::to_string(height) + (unpaddedEnd ? ", unpadded" : ""),
-                                     NoiseBmp(bitCount, width, height, unpaddedEnd)});
+                    const std::int32_t rows = RowsOver64KiB(bitCount, width);
+                    files.push_back(
+                        {std::to_string(bitCount) + "-bit, width " + std::to_string(width) +
+                             (topDown ? ", top-down" : "") + (unpaddedEnd ? ", unpadded" : ""),
+                         NoiseBmp(bitCount, width, topDown ? -rows : rows, unpaddedEnd)});
                 }
             }
         }
     }
-    files.push_back({"8-bit, 600 short rows", NoiseBmp(8, 5, 600)});
-    files.push_back({"24-bit, 300 long rows", NoiseBmp(24, 1001, 300)});
+    files.push_back({"24-bit, long rows", NoiseBmp(24, 1001, 300)});
     files.push_back({"32-bit, top-down long rows", NoiseBmp(32, 700, -200)});
+    // Read whole into memory: 16-bit pixels, and a file small enough.
+    files.push_back({"16-bit", NoiseBmp(16, 40, RowsOver64KiB(16, 40))});
+    files.push_back({"8-bit, small", NoiseBmp(8, 9, 5)});
     return files;
 }
 
@@ -190,21 +199,32 @@ TEST(BmpFileReading, EveryFileGivesThePixelsItGivesFromMemory) {
 }
 
 // Cut anywhere, a file is refused exactly as the same bytes are from memory:
-// the same error and detail, and never an image the memory decode would not give.
+// the same error and detail, and never an image the memory decode would not
+// give. Small files are cut at every length; large ones at every length
+// through their headers and palette, then every 509th, and the last 40.
 TEST(BmpFileReading, AFileCutAnywhereIsRefusedAsFromMemory) {
     const KYRUtTempTree tree;
-    std::vector<NamedFile> files = {
-        {"24-bit bottom-up", NoiseBmp(24, 7, 5)},
-        {"8-bit top-down", NoiseBmp(8, 9, -4)},
-        {"32-bit", NoiseBmp(32, 5, 3)},
+    struct CutFile {
+        NamedFile file;
+        std::size_t head;  // cut at every length up to here
+    };
+    std::vector<CutFile> files = {
+        {{"24-bit bottom-up", NoiseBmp(24, 7, RowsOver64KiB(24, 7))}, 80},
+        {{"8-bit top-down", NoiseBmp(8, 9, -RowsOver64KiB(8, 9))}, 1100},
+        {{"32-bit", NoiseBmp(32, 5, RowsOver64KiB(32, 5))}, 80},
+        {{"16-bit, read whole", NoiseBmp(16, 40, RowsOver64KiB(16, 40))}, 80},
     };
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
-        files.push_back({item.name, bmp_test::WriteBmp(item.file)});
+        const Bytes bytes = bmp_test::WriteBmp(item.file);
+        files.push_back({{item.name, bytes}, bytes.size()});
     }
-    for (const NamedFile& file : files) {
-        for (std::size_t length = 2; length < file.bytes.size(); ++length) {
-            SCOPED_TRACE(file.name + ", cut to " + std::to_string(length) + " bytes");
-            const Bytes cut(file.bytes.begin(), file.bytes.begin() + length);
+    for (const CutFile& item : files) {
+        const Bytes& bytes = item.file.bytes;
+        const std::size_t tail = bytes.size() - std::min<std::size_t>(bytes.size(), 40);
+        for (std::size_t length = 2; length < bytes.size();
+             length += length < item.head || length >= tail ? 1 : 509) {
+            SCOPED_TRACE(item.file.name + ", cut to " + std::to_string(length) + " bytes");
+            const Bytes cut(bytes.begin(), bytes.begin() + length);
             const Outcome fromFile = FromFile(tree.AddFile("cut.bmp", cut));
             const Outcome fromMemory = FromMemory(cut);
             ASSERT_TRUE(fromFile == fromMemory) << fromFile.detail << " | " << fromMemory.detail;
@@ -220,12 +240,10 @@ TEST(BmpFileReading, AFileCutAnywhereIsRefusedAsFromMemory) {
 // image; one that grows is read as it was.
 TEST(BmpFileReading, AFileThatChangesOnceOpenedIsReadAsItWasOpened) {
     const KYRUtTempTree tree;
-    const Bytes rows = NoiseBmp(24, 1001, 300);  // rows come in several reads
-    const std::size_t pixelOffset = 54;          // rows of 3004 bytes from here
-    BmpFile runs = Header(40, 4, 2, 8, 1);
-    runs.palette = {bmp_test::kP0, bmp_test::kP1};
-    runs.pixels = {4, 1, 0, 0, 4, 0, 0, 1};  // two rows of index 1, end of bitmap
-    const Bytes compressed = bmp_test::WriteBmp(runs);
+    const Bytes rows = NoiseBmp(24, 1001, 300);                   // rows come in several reads
+    const std::size_t pixelOffset = 54;                           // rows of 3004 bytes from here
+    const Bytes whole = NoiseBmp(16, 40, RowsOver64KiB(16, 40));  // read whole after the headers
+    const Bytes small = NoiseBmp(24, 5, 5);                       // read whole at once
     const char* const rowsEnd = "BMP pixel data ends before the last row";
     const char* const shrunk = "BMP file ends before the size it had when it was opened";
     struct Case {
@@ -239,9 +257,11 @@ TEST(BmpFileReading, AFileThatChangesOnceOpenedIsReadAsItWasOpened) {
         {"cut in the first row", rows, pixelOffset + 2000, rowsEnd},
         {"cut after many reads", rows, rows.size() - 200000, rowsEnd},
         {"cut in the last row's pixels", rows, rows.size() - 2, rowsEnd},
-        {"compressed, cut", compressed, compressed.size() - 1, shrunk},
+        {"16-bit, cut", whole, whole.size() - 1, shrunk},
+        {"small, cut", small, small.size() - 1, shrunk},
         {"grows", rows, rows.size() + 4096, ""},
-        {"compressed, grows", compressed, compressed.size() + 4096, ""},
+        {"16-bit, grows", whole, whole.size() + 4096, ""},
+        {"small, grows", small, small.size() + 4096, ""},
     };
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
@@ -264,18 +284,17 @@ TEST(BmpFileReading, AFileThatChangesOnceOpenedIsReadAsItWasOpened) {
 // A failing read is told in the system's words, wherever it fails.
 TEST(BmpFileReading, AReadErrorSaysWhy) {
     const KYRUtTempTree tree;
-    BmpFile runs = Header(40, 2, 1, 8, 1);
-    runs.palette = {bmp_test::kP0};
-    runs.pixels = {2, 0, 0, 1};
+    const Bytes rows = NoiseBmp(24, 1001, 300);
     const struct {
         const char* name;
         Bytes file;
-        int failingRead;
+        int failingRead;  // 1: the first read after the format was told
     } cases[] = {
-        {"the headers", NoiseBmp(24, 5, 5), 1},
-        {"the rows", NoiseBmp(24, 5, 5), 2},
-        {"a later batch of rows", NoiseBmp(24, 1001, 300), 3},
-        {"the whole of a compressed file", bmp_test::WriteBmp(runs), 2},
+        {"the headers", rows, 1},
+        {"the first rows", rows, 2},
+        {"a later batch of rows", rows, 3},
+        {"a 16-bit file, read whole", NoiseBmp(16, 40, RowsOver64KiB(16, 40)), 2},
+        {"a small file, read whole", NoiseBmp(24, 5, 5), 1},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.name);
