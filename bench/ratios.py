@@ -110,7 +110,9 @@ def bmp_rows(table):
             for ours in ["CreateFromFile", "XOBDecodeBmp"]:
                 time = table.time(f"BMP/{ours}/{depth}/{group}")
                 label = f"{ours} {depth}-bit {group}"
-                table.add(f"{label} / copy floor", time, floor, 3)
+                # Large files are read from the file straight into the pixels.
+                limit = 2 if ours == "CreateFromFile" and group == "large" else 3
+                table.add(f"{label} / copy floor", time, floor, limit)
                 table.add(f"stb_image / {label}", stb, time, 4, "at least")
 
 

@@ -34,15 +34,23 @@ bool IsDefinedState(XOBReadOnlyState state) {
     return state == XOB_PIXELS_WRITABLE || state == XOB_PIXELS_READ_ONLY;
 }
 
-XOBPixelImage* Decode(const XOBImageFormat& format, const unsigned char* data, std::size_t size,
-                      XOBReadOnlyState state) {
+// Runs `decode` (limits, target) into a new image of `format`.
+template <typename DecodeFunction>
+XOBPixelImage* Decode(const XOBImageFormat& format, XOBReadOnlyState state, DecodeFunction decode) {
     XOBPixelImageBuilder builder(format.mName);
-    const XOBImageLoadError error = format.mDecode(data, size, XOBPixelImage::GetLimits(), builder);
+    const XOBImageLoadError error = decode(XOBPixelImage::GetLimits(), builder);
     if (error != XOBImageLoadError::kNone) return Fail(error);
     XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
     tLastLoadError = XOBImageLoadError::kNone;
     XOBClearLoadErrorDetail();
     return image;
+}
+
+XOBPixelImage* DecodeMemory(const XOBImageFormat& format, const unsigned char* data,
+                            std::size_t size, XOBReadOnlyState state) {
+    return Decode(format, state, [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
+        return format.mDecode(data, size, limits, target);
+    });
 }
 
 }  // namespace
@@ -67,9 +75,23 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
     try {
         XOBImageFile file;
         const XOBImageLoadError error =
-            XOBReadImageFile(path.GetCharPtr(), XOBPixelImage::GetLimits().mMaxFileBytes, file);
+            XOBOpenImageFile(path.GetCharPtr(), XOBPixelImage::GetLimits().mMaxFileBytes, file);
         if (error != XOBImageLoadError::kNone) return Fail(error);
-        return Decode(*file.mFormat, file.mBytes.get(), file.mSize, state);
+        const XOBImageFormat& format = *file.Format();
+        // A format that decodes from the open file reads what it needs where
+        // it needs it, rows straight into the pixels; the others get the
+        // whole file in memory.
+        if (format.mDecodeSource) {
+            return Decode(format, state,
+                          [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
+                              return format.mDecodeSource(file, limits, target);
+                          });
+        }
+        std::unique_ptr<unsigned char[]> bytes;
+        std::size_t size = 0;
+        const XOBImageLoadError readError = file.ReadWhole(bytes, size);
+        if (readError != XOBImageLoadError::kNone) return Fail(readError);
+        return DecodeMemory(format, bytes.get(), size, state);
     } catch (const std::bad_alloc&) {
         return Fail(XOBImageLoadError::kOutOfMemory);
     }
@@ -97,7 +119,7 @@ XOBPixelImage* XOBPixelImage::CreateFromMemory(const unsigned char* data, std::s
     const XOBImageFormat* format = XOBFindImageFormat(data, size);
     if (!format) return Fail(XOBImageLoadError::kUnknownFormat);
     try {
-        return Decode(*format, data, size, state);
+        return DecodeMemory(*format, data, size, state);
     } catch (const std::bad_alloc&) {
         return Fail(XOBImageLoadError::kOutOfMemory);
     }

@@ -1,6 +1,9 @@
 #include "XOBBmpDecoder.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "XOBBmpEmbeddedPng.h"
 #include "XOBBmpHuffman.h"
@@ -9,25 +12,43 @@
 #include "XOBBmpRunLength.h"
 #include "XOBBmpUncompressed.h"
 
-bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept {
-    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+namespace {
+
+using Error = XOBImageLoadError;
+
+bool HasResolution(const XOBBmpLayout& layout) {
+    return layout.mPixelsPerMetreX > 0 && layout.mPixelsPerMetreY > 0;
 }
 
-XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
-                               const XOBImageLimits& limits, XOBDecodeTarget& target) {
-    using Error = XOBImageLoadError;
-    if (!XOBSniffBmp(data, size)) return Error::kUnknownFormat;
-    XOBBmpLayout layout;
-    const Error layoutError = XOBReadBmpLayout(data, size, limits, layout);
-    if (layoutError != Error::kNone) return layoutError;
+// What a file that shrinks after it was opened, under a read that its size
+// then allowed, is refused with; rows cut short are told as from memory.
+constexpr const char* kShrunk = "BMP file ends before the size it had when it was opened";
 
-    const bool hasResolution = layout.mPixelsPerMetreX > 0 && layout.mPixelsPerMetreY > 0;
-    if (hasResolution) {
-        target.SetResolution(static_cast<float>(layout.mPixelsPerMetreX) / 1000.0f,
-                             static_cast<float>(layout.mPixelsPerMetreY) / 1000.0f);
+// A source's failed read: its own reason for an I/O error, `cutShort` when the
+// file ended first.
+Error FailRead(Error error, const char* cutShort) {
+    return error == Error::kCorrupt ? XOBFailLoad(Error::kCorrupt, "%s", cutShort) : error;
+}
+
+// All the source's bytes, in memory.
+Error ReadWhole(XOBByteSource& source, std::unique_ptr<unsigned char[]>& bytes) {
+    const auto size = static_cast<std::size_t>(source.Size());
+    bytes.reset(new (std::nothrow) unsigned char[size]);
+    if (!bytes) {
+        return XOBFailLoad(Error::kOutOfMemory, "no memory for the %zu bytes of the BMP file",
+                           size);
     }
+    return FailRead(source.Read(0, bytes.get(), size), kShrunk);
+}
+
+// The pixels, from a source that holds its bytes in memory unless the layout
+// reads straight from the file. `head` holds the file's first bytes.
+Error DecodePixels(XOBByteSource& source, const unsigned char* head, const XOBBmpLayout& layout,
+                   const XOBImageLimits& limits, XOBDecodeTarget& target) {
+    const unsigned char* data = source.Bytes();
+    const auto size = static_cast<std::size_t>(source.Size());
     if (layout.mEncoding == XOBBmpEncoding::kPng) {
-        return XOBDecodeBmpEmbeddedPng(data, layout, limits, target, hasResolution);
+        return XOBDecodeBmpEmbeddedPng(data, layout, limits, target, HasResolution(layout));
     }
     const bool uncompressed =
         layout.mEncoding == XOBBmpEncoding::kRgb || layout.mEncoding == XOBBmpEncoding::kBitfields;
@@ -44,8 +65,8 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
     }
     const XOBBmpRowMap rows(pixels, layout.mWidth, layout.mHeight, layout.mTopDown);
     if (uncompressed) {
-        XOBDecodeBmpUncompressed(data, layout, rows);
-        return Error::kNone;
+        return FailRead(XOBDecodeBmpUncompressed(source, head, layout, rows),
+                        "BMP pixel data ends before the last row");
     }
     // Pixels that a compressed stream leaves out are transparent.
     std::memset(pixels, 0, static_cast<std::size_t>(layout.mWidth * layout.mHeight * 4));
@@ -53,4 +74,57 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
         return XOBDecodeBmpHuffman(data, size, layout, rows);
     }
     return XOBDecodeBmpRunLength(data, size, layout, rows);
+}
+
+}  // namespace
+
+bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept {
+    return size >= 2 && data[0] == 'B' && data[1] == 'M';
+}
+
+XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
+                               const XOBImageLimits& limits, XOBDecodeTarget& target) {
+    if (!XOBSniffBmp(data, size)) return Error::kUnknownFormat;
+    XOBMemoryByteSource source(data, size);
+    return XOBDecodeBmpSource(source, limits, target);
+}
+
+XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits& limits,
+                                     XOBDecodeTarget& target) {
+    const auto size = static_cast<std::size_t>(source.Size());  // a file's is within its limit
+    // A small file (an icon) costs fewer system calls read whole than read
+    // headers first and rows after.
+    constexpr std::size_t kSmallFileBytes = std::size_t(64) << 10;
+    if (!source.Bytes() && size <= kSmallFileBytes) {
+        std::unique_ptr<unsigned char[]> bytes;
+        const Error error = ReadWhole(source, bytes);
+        if (error != Error::kNone) return error;
+        XOBMemoryByteSource memory(bytes.get(), size);
+        return XOBDecodeBmpSource(memory, limits, target);
+    }
+    unsigned char headCopy[kXOBBmpHeadBytes];
+    const unsigned char* head = source.Bytes();
+    if (!head) {
+        const Error error = source.Read(0, headCopy, std::min(size, sizeof headCopy));
+        if (error != Error::kNone) return FailRead(error, kShrunk);
+        head = headCopy;
+    }
+    if (!XOBSniffBmp(head, size)) return Error::kUnknownFormat;
+    XOBBmpLayout layout;
+    const Error layoutError = XOBReadBmpLayout(head, size, limits, layout);
+    if (layoutError != Error::kNone) return layoutError;
+    if (HasResolution(layout)) {
+        target.SetResolution(static_cast<float>(layout.mPixelsPerMetreX) / 1000.0f,
+                             static_cast<float>(layout.mPixelsPerMetreY) / 1000.0f);
+    }
+    if (source.Bytes() || XOBReadsBmpRowsInPlace(layout)) {
+        return DecodePixels(source, head, layout, limits, target);
+    }
+
+    // Compressed data and the rarer pixel layouts are decoded from memory.
+    std::unique_ptr<unsigned char[]> bytes;
+    const Error readError = ReadWhole(source, bytes);
+    if (readError != Error::kNone) return readError;
+    XOBMemoryByteSource memory(bytes.get(), size);
+    return DecodePixels(memory, bytes.get(), layout, limits, target);
 }

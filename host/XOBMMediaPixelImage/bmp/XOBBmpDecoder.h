@@ -55,4 +55,14 @@ bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept;
 XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 
+// The same decoder over any byte source, XOBDecodeBmp being this over memory.
+// From a source not in memory (an open file) it reads the headers, then the
+// rows of uncompressed palette, 24-bit and 32-bit byte-mask pixels straight
+// into the pixel buffer and converts them there; for the other encodings it
+// reads the file whole into memory first (at most Size() bytes more). A file
+// that ends before a read (one that shrank since it was opened) is kCorrupt
+// and gives no image; a failing read is kUnreadable, with the system's reason.
+XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits& limits,
+                                     XOBDecodeTarget& target);
+
 #endif

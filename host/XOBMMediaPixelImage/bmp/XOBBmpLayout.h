@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "XOBBmpFormat.h"
 #include "XOBImageDecoder.h"
 
 // How the pixel data of a bitmap is coded, once the header kind has told what
@@ -36,10 +37,17 @@ struct XOBBmpLayout {
     std::int32_t mPixelsPerMetreY = 0;
 };
 
+// Every header, mask and palette entry of a bitmap lies within its first this
+// many bytes: the file header, the largest info header, four masks after it
+// and 256 four-byte palette entries. Only the pixel data lies beyond.
+inline constexpr std::size_t kXOBBmpHeadBytes =
+    kXOBBmpFileHeaderSize + kXOBBmpV5HeaderSize + 4 * 4 + 256 * 4;
+
 // Reads and checks the file header, the info header, the masks and where the
-// palette and the pixel data lie. Gives kNone, or kCorrupt, kUnsupported or
-// kOverLimits with the failed check recorded through XOBFailLoad. Reads
-// nothing outside `data`.
+// palette and the pixel data lie, for a file of `size` bytes of which `data`
+// holds at least the first min(size, kXOBBmpHeadBytes). Gives kNone, or
+// kCorrupt, kUnsupported or kOverLimits with the failed check recorded through
+// XOBFailLoad. Reads nothing outside those first bytes.
 XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBBmpLayout& layout);
 

@@ -1,5 +1,6 @@
 #include "XOBBmpUncompressed.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -20,12 +21,24 @@ std::uint64_t RowBits(const XOBBmpLayout& layout) {
 // Bytes from one stored row to the next: rows are padded to 4 bytes.
 std::uint64_t Stride(const XOBBmpLayout& layout) { return (RowBits(layout) + 31) / 32 * 4; }
 
+// The bytes of a stored row without its padding.
+std::uint64_t StoredRowBytes(const XOBBmpLayout& layout) { return (RowBits(layout) + 7) / 8; }
+
 void DecodeIndexedRow(const unsigned char* source, std::int64_t width, int bitCount,
                       const XOBBmpPalette& palette, unsigned char* out) {
     if (bitCount == 8) {
-        for (std::int64_t x = 0; x < width; ++x, out += 4) {
-            std::memcpy(out, palette.mColours[source[x]], 4);
+        // Four pixels a store; their indices are read first, which keeps a
+        // row read into the last quarter of `out` safe to convert in place.
+        std::int64_t x = 0;
+        for (; x + 4 <= width; x += 4) {
+            unsigned char four[16];
+            std::memcpy(four, palette.mColours[source[x]], 4);
+            std::memcpy(four + 4, palette.mColours[source[x + 1]], 4);
+            std::memcpy(four + 8, palette.mColours[source[x + 2]], 4);
+            std::memcpy(four + 12, palette.mColours[source[x + 3]], 4);
+            std::memcpy(out + 4 * x, four, 16);
         }
+        for (; x < width; ++x) std::memcpy(out + 4 * x, palette.mColours[source[x]], 4);
         return;
     }
     // The leftmost pixel sits in the highest bits of its byte.
@@ -43,15 +56,20 @@ void DecodeIndexedRow(const unsigned char* source, std::int64_t width, int bitCo
 }
 
 // Pixels `from` to `width` of a 24-bit row, byte by byte: the whole row where
-// no wider copy applies, and the tail of one where it does.
+// no wider copy applies, and the tail of one where it does. Each pixel is
+// read before it is written, so the row may lie in the last three quarters of
+// `out` (rows read straight into the pixels).
 void DecodeBgrPixels(const unsigned char* source, std::int64_t from, std::int64_t width,
                      unsigned char* out) {
     source += from * 3;
     out += from * 4;
     for (std::int64_t x = from; x < width; ++x, source += 3, out += 4) {
-        out[0] = source[2];
-        out[1] = source[1];
-        out[2] = source[0];
+        const unsigned char blue = source[0];
+        const unsigned char green = source[1];
+        const unsigned char red = source[2];
+        out[0] = red;
+        out[1] = green;
+        out[2] = blue;
         out[3] = 0xff;
     }
 }
@@ -59,7 +77,9 @@ void DecodeBgrPixels(const unsigned char* source, std::int64_t from, std::int64_
 #if defined(__x86_64__) || defined(__i386__)
 // Four pixels a step with one byte shuffle. Each load takes 16 bytes for the
 // 12 it uses and so must stop 16 bytes short of the row's end, which may be the
-// file's: the last two to five pixels are left to the byte loop.
+// file's: the last two to five pixels are left to the byte loop. A row in the
+// last three quarters of `out` converts in place: each store ends at least 4
+// bytes before the next load begins.
 __attribute__((target("ssse3"))) void DecodeBgrRowShuffled(const unsigned char* source,
                                                            std::int64_t width, unsigned char* out) {
     const __m128i order = _mm_setr_epi8(2, 1, 0, -1, 5, 4, 3, -1, 8, 7, 6, -1, 11, 10, 9, -1);
@@ -108,10 +128,10 @@ void StoreLittleEndian32(unsigned char* p, std::uint32_t value) {
 
 // 32-bit pixels with the usual masks, blue in the low byte: each output word is
 // the stored one with red and blue swapped, and `fill` set in the alpha byte
-// when the file has no alpha. Whole words and no tables, so the compiler
-// vectorises it.
-void DecodeBgraPixels(const unsigned char* __restrict source, std::int64_t count,
-                      std::uint32_t fill, unsigned char* __restrict out) {
+// when the file has no alpha. Word by word, so `source` may be `out` (rows
+// read straight into the pixels).
+void DecodeBgraPixels(const unsigned char* source, std::int64_t count, std::uint32_t fill,
+                      unsigned char* out) {
     for (std::int64_t x = 0; x < count; ++x) {
         const std::uint32_t p = LoadLittleEndian32(source + 4 * x);
         StoreLittleEndian32(out + 4 * x,
@@ -121,14 +141,71 @@ void DecodeBgraPixels(const unsigned char* __restrict source, std::int64_t count
 
 void DecodeBgraRow(const unsigned char* source, std::int64_t width, std::uint32_t fill,
                    unsigned char* out) {
-    // Blocks of a fixed count, which -O2 vectorises as it does not a loop of
-    // unknown length; then the rest.
-    constexpr std::int64_t kBlock = 16;
     std::int64_t x = 0;
-    for (; x + kBlock <= width; x += kBlock) {
-        DecodeBgraPixels(source + 4 * x, kBlock, fill, out + 4 * x);
+#if defined(__SSE2__)
+    // Four pixels a step: red and blue, masked out, trade places as the two
+    // 16-bit halves of each word do. Each store follows its own load only.
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    const __m128i greenAlpha = _mm_set1_epi32(static_cast<int>(0xff00ff00u));
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(fill));
+    constexpr int kSwapHalves = _MM_SHUFFLE(2, 3, 0, 1);
+    for (; x + 4 <= width; x += 4) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 4 * x));
+        const __m128i swapped = _mm_shufflehi_epi16(
+            _mm_shufflelo_epi16(_mm_and_si128(p, redBlue), kSwapHalves), kSwapHalves);
+        const __m128i kept = _mm_or_si128(_mm_and_si128(p, greenAlpha), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_or_si128(kept, swapped));
     }
+#endif
     DecodeBgraPixels(source + 4 * x, width - x, fill, out + 4 * x);
+}
+
+// Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
+// the row as the file stores it, `out` where its pixels go. From memory the
+// row is read where it lies. From a file each row is read into the end of its
+// `out` (it is no longer than its pixels), its padding elsewhere, so that
+// decodeRow converts it in place, front to back; rows come a batch a read,
+// and each batch is converted while it is still in the cache.
+template <typename DecodeRow>
+XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
+                          const XOBBmpRowMap& rows, DecodeRow decodeRow) {
+    const std::uint64_t stride = Stride(layout);
+    if (const unsigned char* data = source.Bytes()) {
+        const unsigned char* stored = data + layout.mPixelOffset;
+        for (std::int64_t row = 0; row < layout.mHeight; ++row, stored += stride) {
+            decodeRow(stored, rows(row));
+        }
+        return XOBImageLoadError::kNone;
+    }
+    constexpr std::size_t kBatchBytes = std::size_t(256) << 10;
+    constexpr std::int64_t kMaxBatchRows = 256;
+    const auto storedBytes = static_cast<std::size_t>(StoredRowBytes(layout));
+    const auto paddingBytes = static_cast<std::size_t>(stride - storedBytes);
+    const auto pixelBytes = static_cast<std::size_t>(layout.mWidth) * 4;
+    const std::int64_t batchRows =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(kBatchBytes / stride), 1, kMaxBatchRows);
+    unsigned char padding[4];
+    XOBByteSpan spans[2 * kMaxBatchRows];
+    std::uint64_t offset = layout.mPixelOffset;
+    for (std::int64_t first = 0; first < layout.mHeight; first += batchRows) {
+        const std::int64_t end = std::min(layout.mHeight, first + batchRows);
+        std::size_t count = 0;
+        for (std::int64_t row = first; row < end; ++row) {
+            spans[count++] = {rows(row) + pixelBytes - storedBytes, storedBytes};
+            // The last row may lack its padding.
+            if (paddingBytes > 0 && row + 1 < layout.mHeight) {
+                spans[count++] = {padding, paddingBytes};
+            }
+        }
+        const XOBImageLoadError error = source.ReadScattered(offset, spans, count);
+        if (error != XOBImageLoadError::kNone) return error;
+        offset += static_cast<std::uint64_t>(end - first) * stride;
+        for (std::int64_t row = first; row < end; ++row) {
+            unsigned char* out = rows(row);
+            decodeRow(out + pixelBytes - storedBytes, out);
+        }
+    }
+    return XOBImageLoadError::kNone;
 }
 
 // Red, green and blue in bytes 2, 1 and 0, alpha in byte 3 or nowhere: what
@@ -140,44 +217,49 @@ bool HasByteMasks(const XOBBmpLayout& layout) {
 
 }  // namespace
 
+bool XOBReadsBmpRowsInPlace(const XOBBmpLayout& layout) {
+    const bool uncompressed =
+        layout.mEncoding == XOBBmpEncoding::kRgb || layout.mEncoding == XOBBmpEncoding::kBitfields;
+    return uncompressed && (layout.mBitCount <= 8 || layout.mBitCount == 24 ||
+                            (layout.mBitCount == 32 && HasByteMasks(layout)));
+}
+
 bool XOBHoldsBmpPixelData(std::size_t size, const XOBBmpLayout& layout) {
-    const std::uint64_t lastRow = (RowBits(layout) + 7) / 8;
-    const std::uint64_t needed = Stride(layout) * (layout.mHeight - 1) + lastRow;
+    const std::uint64_t needed = Stride(layout) * (layout.mHeight - 1) + StoredRowBytes(layout);
     return needed <= size - layout.mPixelOffset;
 }
 
-void XOBDecodeBmpUncompressed(const unsigned char* data, const XOBBmpLayout& layout,
-                              const XOBBmpRowMap& rows) {
-    const std::uint64_t stride = Stride(layout);
+XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned char* head,
+                                           const XOBBmpLayout& layout, const XOBBmpRowMap& rows) {
     const std::int64_t width = layout.mWidth;
-    const unsigned char* const first = data + layout.mPixelOffset;
-    const auto eachRow = [&](auto decodeRow) {
-        const unsigned char* source = first;
-        for (std::int64_t row = 0; row < layout.mHeight; ++row, source += stride) {
-            decodeRow(source, rows(row));
-        }
-    };
     if (layout.mBitCount <= 8) {
         XOBBmpPalette palette;
-        XOBReadBmpPalette(data, layout, palette);
-        eachRow([&](const unsigned char* source, unsigned char* out) {
-            DecodeIndexedRow(source, width, layout.mBitCount, palette, out);
+        XOBReadBmpPalette(head, layout, palette);
+        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
+            DecodeIndexedRow(stored, width, layout.mBitCount, palette, out);
         });
-    } else if (layout.mBitCount == 24) {
+    }
+    if (layout.mBitCount == 24) {
         const BgrRowFunction decodeRow = ChooseBgrRow();
-        eachRow([&](const unsigned char* source, unsigned char* out) {
-            decodeRow(source, width, out);
+        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
+            decodeRow(stored, width, out);
         });
-    } else if (layout.mBitCount == 64) {
-        eachRow([&](const unsigned char* source, unsigned char* out) {
-            XOBDecodeBmp64BitRow(source, width, out);
-        });
-    } else if (layout.mBitCount == 32 && HasByteMasks(layout)) {
+    }
+    if (layout.mBitCount == 32 && HasByteMasks(layout)) {
         const std::uint32_t fill = layout.mMasks[3] == 0 ? 0xff000000u : 0;
-        eachRow([&](const unsigned char* source, unsigned char* out) {
-            DecodeBgraRow(source, width, fill, out);
+        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
+            DecodeBgraRow(stored, width, fill, out);
         });
+    }
+    // The layouts that XOBReadsBmpRowsInPlace leaves out, from memory.
+    const std::uint64_t stride = Stride(layout);
+    const unsigned char* const first = source.Bytes() + layout.mPixelOffset;
+    if (layout.mBitCount == 64) {
+        for (std::int64_t row = 0; row < layout.mHeight; ++row) {
+            XOBDecodeBmp64BitRow(first + row * stride, width, rows(row));
+        }
     } else {
         XOBDecodeBmpMaskedRows(first, stride, layout.mBitCount, layout.mMasks, rows);
     }
+    return XOBImageLoadError::kNone;
 }

@@ -5,12 +5,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "XOBByteSource.h"
 #include "XOBPixelImage.h"
 
 // The contract between XOBPixelImage and each file-format decoder; internal to
 // the image library, not installed.
 //
-// A decoder reads the whole file from memory. It checks the header against the
+// A decoder reads the whole file from memory, or, where its format has a
+// source decoder too, from an XOBByteSource: an open file that it reads as it
+// goes, for which the memory one is the same decoder over a span. It checks the header against the
 // limits before asking for pixels, asks for them at most once, and writes every
 // pixel byte of the buffer it gets (RGBA8, straight alpha, rows top-down, no
 // row padding), so the buffer it fills is the image's own: no copy is made.
@@ -41,6 +44,9 @@ using XOBSniffFunction = bool (*)(const unsigned char* data, std::size_t size);
 using XOBDecodeFunction = XOBImageLoadError (*)(const unsigned char* data, std::size_t size,
                                                 const XOBImageLimits& limits,
                                                 XOBDecodeTarget& target);
+using XOBSourceDecodeFunction = XOBImageLoadError (*)(XOBByteSource& source,
+                                                      const XOBImageLimits& limits,
+                                                      XOBDecodeTarget& target);
 
 // Records the detail of a failing load for this thread, in a user's words,
 // printf-style ("CRC mismatch in %s"), cut to what a fixed per-thread buffer

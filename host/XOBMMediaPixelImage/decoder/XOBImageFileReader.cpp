@@ -1,7 +1,9 @@
 #include "XOBImageFileReader.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,21 +16,6 @@
 #include "XOBImageFormats.h"
 
 namespace {
-
-// Closes the descriptor on every way out.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int descriptor) noexcept : mDescriptor(descriptor) {}
-    ~FileDescriptor() {
-        if (mDescriptor >= 0) close(mDescriptor);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int Get() const noexcept { return mDescriptor; }
-
-private:
-    int mDescriptor;
-};
 
 // Why a file could not be read, in a user's words: the few reasons a user
 // meets in plain words, any other in the system's.
@@ -82,7 +69,80 @@ XOBImageLoadError ReadUpTo(int descriptor, unsigned char* buffer, std::size_t le
 
 }  // namespace
 
-XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes, XOBImageFile& file) {
+XOBImageFile::~XOBImageFile() {
+    if (mDescriptor >= 0) close(mDescriptor);
+}
+
+XOBImageLoadError XOBImageFile::Read(std::uint64_t offset, unsigned char* buffer,
+                                     std::size_t length) {
+    if (offset > mSize || length > mSize - offset) return XOBImageLoadError::kCorrupt;
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t count =
+            pread(mDescriptor, buffer + done, length - done, static_cast<off_t>(offset + done));
+        if (count == 0) return XOBImageLoadError::kCorrupt;
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return FailUnreadable("read error", errno);
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError XOBImageFile::ReadScattered(std::uint64_t offset, const XOBByteSpan* spans,
+                                              std::size_t count) {
+    std::uint64_t left = 0;
+    for (std::size_t i = 0; i < count; ++i) left += spans[i].mLength;
+    if (offset > mSize || left > mSize - offset) return XOBImageLoadError::kCorrupt;
+    // A few hundred spans a call: a decoder's batch of rows.
+    constexpr int kMaxVectors = IOV_MAX < 256 ? IOV_MAX : 256;
+    struct iovec vectors[kMaxVectors];
+    std::size_t next = 0;  // the first span not yet filled
+    std::size_t into = 0;  // how much of it is
+    while (left > 0) {
+        int used = 0;
+        for (std::size_t i = next; i < count && used < kMaxVectors; ++i, ++used) {
+            const std::size_t skip = i == next ? into : 0;
+            vectors[used] = {spans[i].mBytes + skip, spans[i].mLength - skip};
+        }
+        const ssize_t got = preadv(mDescriptor, vectors, used, static_cast<off_t>(offset));
+        if (got == 0) return XOBImageLoadError::kCorrupt;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return FailUnreadable("read error", errno);
+        }
+        offset += static_cast<std::uint64_t>(got);
+        left -= static_cast<std::uint64_t>(got);
+        for (auto filled = static_cast<std::size_t>(got); filled > 0;) {
+            const std::size_t room = spans[next].mLength - into;
+            if (filled < room) {
+                into += filled;
+                break;
+            }
+            filled -= room;
+            ++next;
+            into = 0;
+        }
+    }
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError XOBImageFile::ReadWhole(std::unique_ptr<unsigned char[]>& bytes,
+                                          std::size_t& size) {
+    const auto whole = static_cast<std::size_t>(mSize);  // within the limit, so it fits
+    std::unique_ptr<unsigned char[]> read(new unsigned char[whole]);
+    std::memcpy(read.get(), mHead, mHeadSize);
+    std::size_t rest = 0;
+    const XOBImageLoadError error =
+        ReadUpTo(mDescriptor, read.get() + mHeadSize, whole - mHeadSize, rest);
+    if (error != XOBImageLoadError::kNone) return error;
+    bytes = std::move(read);
+    size = mHeadSize + rest;
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError XOBOpenImageFile(const char* path, std::size_t maxBytes, XOBImageFile& file) {
     // Asked of the path first, so that a device is never even opened: opening
     // some acts (rewinds a tape, arms a watchdog).
     struct stat status {};
@@ -92,16 +152,16 @@ XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes, XOBIm
 
     // Non-blocking, so that a FIFO put in the file's place since cannot hold
     // the open; asked again of what was opened, which is what is read.
-    const FileDescriptor descriptor(open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
-    if (descriptor.Get() < 0) return FailToReach(errno);
-    if (fstat(descriptor.Get(), &status) != 0) return FailUnreadable("cannot examine", errno);
+    file.mDescriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (file.mDescriptor < 0) return FailToReach(errno);
+    if (fstat(file.mDescriptor, &status) != 0) return FailUnreadable("cannot examine", errno);
     error = CheckIsRegularFile(status);
     if (error != XOBImageLoadError::kNone) return error;
 
     // The size the file had when it was opened bounds every read: bytes it
-    // gains meanwhile are not read, and one that shrinks gives what it still
-    // holds. A file of size 0 is read not at all, which also keeps out the
-    // system's made-up files (/proc), regular but of size 0 whatever they hold.
+    // gains meanwhile are not read. A file of size 0 is read not at all, which
+    // also keeps out the system's made-up files (/proc), regular but of size 0
+    // whatever they hold.
     const auto length = static_cast<std::uint64_t>(status.st_size);
     if (length > maxBytes) {
         return XOBFailLoad(XOBImageLoadError::kOverLimits,
@@ -110,24 +170,12 @@ XOBImageLoadError XOBReadImageFile(const char* path, std::size_t maxBytes, XOBIm
                            static_cast<unsigned long long>(maxBytes));
     }
     if (length == 0) return XOBFailLoad(XOBImageLoadError::kUnknownFormat, "file is empty");
+    file.mSize = length;
 
     // The format is told from the first bytes before the rest is read.
-    unsigned char head[kXOBImageSignatureBytes];
-    std::size_t headSize = 0;
-    error =
-        ReadUpTo(descriptor.Get(), head, std::min<std::uint64_t>(length, sizeof head), headSize);
+    error = ReadUpTo(file.mDescriptor, file.mHead,
+                     std::min<std::uint64_t>(length, sizeof file.mHead), file.mHeadSize);
     if (error != XOBImageLoadError::kNone) return error;
-    const XOBImageFormat* format = XOBFindImageFormat(head, headSize);
-    if (!format) return XOBImageLoadError::kUnknownFormat;
-
-    const auto size = static_cast<std::size_t>(length);  // within maxBytes, so it fits
-    std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
-    std::memcpy(bytes.get(), head, headSize);
-    std::size_t rest = 0;
-    error = ReadUpTo(descriptor.Get(), bytes.get() + headSize, size - headSize, rest);
-    if (error != XOBImageLoadError::kNone) return error;
-    file.mBytes = std::move(bytes);
-    file.mSize = headSize + rest;
-    file.mFormat = format;
-    return XOBImageLoadError::kNone;
+    file.mFormat = XOBFindImageFormat(file.mHead, file.mHeadSize);
+    return file.mFormat ? XOBImageLoadError::kNone : XOBImageLoadError::kUnknownFormat;
 }

@@ -21,8 +21,8 @@ constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngLibpng;
 
 // The signatures do not overlap, so the order only decides which test runs first.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", kPngSniff, kPngDecoder},
-    {"BMP", XOBSniffBmp, XOBDecodeBmp},
+    {"PNG", kPngSniff, kPngDecoder, nullptr},
+    {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
 };
 
 }  // namespace

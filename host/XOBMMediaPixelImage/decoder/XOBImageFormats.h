@@ -6,11 +6,12 @@
 #include "XOBImageDecoder.h"
 
 // One file format that the image library reads: its name, the test of its
-// first bytes, and its decoder.
+// first bytes, and its decoder: of memory, and of an open file where it has one.
 struct XOBImageFormat {
     const char* mName;  // "PNG", "BMP": a literal, never freed
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
+    XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
 };
 
 // Every format of the table is told from at most this many first bytes: the
