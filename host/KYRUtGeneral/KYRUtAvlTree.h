@@ -50,6 +50,26 @@ public:
     // The first node whose item orders after `probe`, or null.
     const KYRUtAvlTreeNode* UpperBound(void* probe) const;
 
+    // The first node in order whose item `reached` gives true for, or null.
+    // `reached(const void* item)` must give false up to some item and true
+    // from there on, as "does not order before the key" does. It is called
+    // once per level and inlined with the descent, so a typed caller looks up
+    // with its key's own less-than, with no probe item and no call through
+    // the comparison routine.
+    template <class Reached>
+    const KYRUtAvlTreeNode* FirstNodeWhere(const Reached& reached) const {
+        const Node* bound = nullptr;
+        for (const Node* node = mRoot; node;) {
+            if (reached(static_cast<const void*>(node->mItem))) {
+                bound = node;
+                node = node->mLeft;
+            } else {
+                node = node->mRight;
+            }
+        }
+        return bound;
+    }
+
     std::size_t Size() const noexcept { return mSize; }
 
     // Verifies order, parent links, stored heights, balance and size; for tests.

@@ -192,7 +192,8 @@ struct KYRUtTreeMapItem {
 
 // An ordered map with unique keys, ascending by the key's operator<, which
 // must give non-zero exactly when the left key orders first and be a strict
-// total order. Keys are copied in; values start default-constructed.
+// total order. Keys are copied in only for new items: look-ups compare the
+// given key with the stored ones in place. Values start default-constructed.
 template <class Key, class Value>
 class KYRUtTreeMap : public KYRUtTree<KYRUtTreeMapItem<Key, Value>> {
 public:
@@ -208,41 +209,60 @@ public:
         return Iterator(cursor, this);
     }
 
+    // The value under `key`, or null when there is none. It makes no
+    // iterator, so it costs only the descent; the value stays valid until its
+    // item is removed.
+    Value* FindValue(const Key& key) {
+        KYRUtAvlTreeCursor cursor(this->mTree);
+        cursor.ResetOnNode(FindNode(key));
+        Item* item = static_cast<Item*>(cursor.GetItem());
+        return item ? &item->mValue : nullptr;
+    }
+
     // The value under `key`, inserted default-constructed when there is none.
     // Iterators stay where they are.
     Value& operator[](const Key& key) {
-        Item probe(key);
-        auto* item = static_cast<Item*>(this->mTree.LookForItem(&probe));
-        if (!item) {
-            std::unique_ptr<Item> created(new Item(key));
-            this->mTree.InsertItem(created.get());
-            item = created.release();
-        }
-        return item->mValue;
+        if (Value* value = FindValue(key)) return *value;
+        std::unique_ptr<Item> created(new Item(key));
+        this->mTree.InsertItem(created.get());
+        return created.release()->mValue;
     }
 
     // Put `cursor`, which must be on this map's tree, on the item with `key`,
     // on the first item not before `key`, or on the first item after `key`;
     // at the end position when there is none.
     virtual void LocateItem(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnItem(&probe);
+        cursor.ResetOnNode(FindNode(key));
     }
     virtual void LocateLowerBound(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnNode(this->mTree.LowerBound(&probe));
+        cursor.ResetOnNode(LowerBoundNode(key));
     }
     virtual void LocateUpperBound(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnNode(this->mTree.UpperBound(&probe));
+        cursor.ResetOnNode(this->mTree.FirstNodeWhere(
+            [&key](const void* item) { return bool(key < KeyOf(item)); }));
     }
 
 private:
-    // Items compare by key alone, so a probe made of a key and a default value
-    // stands for the item with that key.
+    static const Key& KeyOf(const void* item) { return static_cast<const Item*>(item)->mKey; }
+
+    const KYRUtAvlTreeNode* LowerBoundNode(const Key& key) const {
+        return this->mTree.FirstNodeWhere(
+            [&key](const void* item) { return !(KeyOf(item) < key); });
+    }
+
+    // The lower bound is the item with `key` unless `key` orders before it:
+    // one less-than per level and one more at the end, as in a binary search.
+    const KYRUtAvlTreeNode* FindNode(const Key& key) const {
+        const KYRUtAvlTreeNode* bound = LowerBoundNode(key);
+        KYRUtAvlTreeCursor cursor(this->mTree);
+        cursor.ResetOnNode(bound);
+        return bound && !(key < KeyOf(cursor.GetItem())) ? bound : nullptr;
+    }
+
+    // Insertion orders items by key alone, with the same less-than.
     static int CompareItems(const void* left, const void* right) {
-        const Key& leftKey = static_cast<const Item*>(left)->mKey;
-        const Key& rightKey = static_cast<const Item*>(right)->mKey;
+        const Key& leftKey = KeyOf(left);
+        const Key& rightKey = KeyOf(right);
         if (leftKey < rightKey) return -1;
         if (rightKey < leftKey) return 1;
         return 0;
