@@ -5,10 +5,11 @@
 KYRUtImageCache::~KYRUtImageCache() { Clear(); }
 
 XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
-    Iterator found = Find(name);
-    if (found == End()) return nullptr;
-    found->mValue.AddRefImage();
-    return found->mValue;
+    // No iterator: a hit costs the descent and the reference alone.
+    const KYRUtImagePtr* value = FindValue(name);
+    if (!value) return nullptr;
+    value->AddRefImage();
+    return *value;
 }
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {

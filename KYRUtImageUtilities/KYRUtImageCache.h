@@ -19,7 +19,7 @@ public:
     // The image stored under `name` with a new reference for the caller, or null.
     XOBPixelImage* Lookup(const XOBUnicodeString& name);
 
-    bool Contains(const XOBUnicodeString& name) { return Find(name) != End(); }
+    bool Contains(const XOBUnicodeString& name) { return FindValue(name) != nullptr; }
 
     // Stores `image` under `name` with a reference of the cache's own. A null
     // image or a name already stored changes nothing; gives whether it stored.
