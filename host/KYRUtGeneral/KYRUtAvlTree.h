@@ -5,6 +5,7 @@
 
 #include "KYRUtAvlTreeCursor.h"
 #include "KYRUtAvlTreeNode.h"
+#include "KYRUtNodeArena.h"
 
 // A height-balanced binary search tree of untyped items, ordered by the
 // comparison routine given at construction. The tree stores item pointers and
@@ -16,15 +17,26 @@
 // A comparison routine gives a negative, zero or positive value as its first
 // item orders before, the same as or after its second; zero means the same key.
 // Probes handed to look-ups are only passed to the routine, never stored.
+//
+// A tree may keep its items inside its nodes: built with an item room, every
+// node has that many bytes after it for its item, and node and item come from
+// one slot of the tree's arena, so that a descent reads both from one cache
+// line where they fit in 64 bytes. The caller takes room from NewItemRoom,
+// builds its item there and inserts that; once the item has left the tree
+// (the item routine destroys it in place, never frees it), its room goes
+// with its node.
 class KYRUtAvlTree {
 public:
     using CompareRoutine = int (*)(const void* left, const void* right);
     // Called once for each item leaving the tree, with the item's node (already
     // out of the tree, freed right after the call), the item and the caller's
-    // data. Must not raise.
+    // data. Must not raise. An item in its node's room is destroyed there by
+    // the routine and never freed.
     using ItemRoutine = void (*)(KYRUtAvlTreeNode* node, void* item, void* data);
 
-    explicit KYRUtAvlTree(CompareRoutine compare) noexcept : mCompare(compare) {}
+    // Items of their own anywhere when `itemRoom` is 0; else every item lives
+    // in the room of its node, `itemRoom` bytes aligned for any object.
+    explicit KYRUtAvlTree(CompareRoutine compare, std::size_t itemRoom = 0) noexcept;
     KYRUtAvlTree(const KYRUtAvlTree&) = delete;
     KYRUtAvlTree& operator=(const KYRUtAvlTree&) = delete;
     // Frees the nodes still there; their items are left to their owner.
@@ -35,7 +47,16 @@ public:
 
     // Stores `item` in order and gives a cursor on it. When an equal item is
     // already stored, nothing is inserted and the cursor stands on that item.
+    // In a tree with item room, `item` must lie in room from NewItemRoom; it
+    // then allocates nothing, and room not inserted stays the caller's.
     KYRUtAvlTreeCursor InsertItem(void* item);
+
+    // Room for one item of a tree built with item room, uninitialised;
+    // raises std::bad_alloc. Not yet in the tree: InsertItem puts it there,
+    // FreeItemRoom gives it back.
+    void* NewItemRoom();
+    // Gives back room from NewItemRoom that holds no item and is not in the tree.
+    void FreeItemRoom(void* room) noexcept;
 
     // Takes the item that compares equal to `item` out of the tree and calls
     // `routine` (when not null) with its node, the stored item and `data`.
@@ -79,7 +100,13 @@ private:
     friend class KYRUtAvlTreeCursor;
     using Node = KYRUtAvlTreeNode;
 
+    // Where a node's item room starts, from the node's own address.
+    static constexpr std::size_t kItemOffset = (sizeof(Node) + alignof(std::max_align_t) - 1) /
+                                               alignof(std::max_align_t) *
+                                               alignof(std::max_align_t);
+
     static int HeightOf(const Node* node) noexcept { return node ? node->mHeight : 0; }
+    void FreeNode(Node* node) noexcept;
     static void UpdateHeight(Node* node) noexcept;
 
     const Node* FindNode(const void* probe) const;
@@ -91,6 +118,8 @@ private:
     void Unlink(Node* node) noexcept;
 
     CompareRoutine mCompare;
+    std::size_t mItemRoom;
+    KYRUtNodeArena mArena;  // every node, with its item room
     Node* mRoot = nullptr;
     std::size_t mSize = 0;
 };

@@ -1,7 +1,9 @@
 #ifndef KYRUT_TREE_H
 #define KYRUT_TREE_H
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "KYRUtAvlTree.h"
 #include "KYRUtAvlTreeCursor.h"
@@ -16,8 +18,8 @@
 // but reaching its item raises KYRUtError KYRUT_E_DETACHED_ITERATOR instead of
 // reading freed memory.
 //
-// The container owns its items (one heap record each) and never calls anything
-// on a value except its destructor: a value holding a reference lets go of it
+// The container owns its items, each built in the room of its tree node, and
+// never calls anything on a value except its destructor: a value holding a reference lets go of it
 // without releasing it, so whoever owns such references releases them first.
 // Each iterator must be destroyed before its container. One thread at a time.
 //
@@ -104,13 +106,14 @@ public:
 };
 
 // The container, generic over the item type and ordered by the comparison
-// routine given to its constructor. Items are allocated with new by whoever
-// inserts them into mTree and die only through DestroyItem.
+// routine given to its constructor. Whoever inserts an item into mTree builds
+// it in room from mTree.NewItemRoom; it dies only through DestroyItem.
 template <class Item>
 class KYRUtTree {
 public:
     explicit KYRUtTree(KYRUtAvlTree::CompareRoutine compare)
-        : mTree(compare), mEndCursor(&mTree), mConstEnd(nullptr), mEnd(nullptr) {
+        : mTree(compare, sizeof(Item)), mEndCursor(&mTree), mConstEnd(nullptr), mEnd(nullptr) {
+        static_assert(alignof(Item) <= alignof(std::max_align_t), "item room is max-aligned");
         // Should the second end iterator fail, the first goes again.
         std::unique_ptr<KYRUtTreeConstIterator<Item>> constEnd(
             new KYRUtTreeConstIterator<Item>(mEndCursor, this));
@@ -152,10 +155,11 @@ public:
 
 protected:
     // How items die: first the iterators on the item's node are detached (when
-    // `data` names the container), then the item is destroyed and freed.
+    // `data` names the container), then the item is destroyed; its room goes
+    // with its node.
     static void DestroyItem(KYRUtAvlTreeNode* node, void* item, void* data) noexcept {
         if (data) static_cast<KYRUtTree*>(data)->InvalidateIteratorsOnNode(node);
-        delete static_cast<Item*>(item);
+        static_cast<Item*>(item)->~Item();
     }
 
     void InvalidateAllIterators() noexcept {
@@ -223,9 +227,17 @@ public:
     // Iterators stay where they are.
     Value& operator[](const Key& key) {
         if (Value* value = FindValue(key)) return *value;
-        std::unique_ptr<Item> created(new Item(key));
-        this->mTree.InsertItem(created.get());
-        return created.release()->mValue;
+        void* room = this->mTree.NewItemRoom();
+        Item* item = nullptr;
+        try {
+            item = new (room) Item(key);
+            this->mTree.InsertItem(item);
+        } catch (...) {
+            if (item) item->~Item();
+            this->mTree.FreeItemRoom(room);
+            throw;
+        }
+        return item->mValue;
     }
 
     // Put `cursor`, which must be on this map's tree, on the item with `key`,

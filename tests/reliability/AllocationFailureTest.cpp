@@ -116,7 +116,9 @@ TEST_F(AllocationFailureTest, StoringChangesNothingWhenAnAllocationFails) {
     const auto nothing = [] { return std::string(); };
     const auto generated = [this] { return std::string(name); };
     const Operation operations[] = {
-        {"store under a name", [&] { KYRUtImageUtils::StoreImage(c, nameC); }, nothing, true},
+        // Entries come from the room of the cache's arena: storing under a
+        // name may allocate nothing at all.
+        {"store under a name", [&] { KYRUtImageUtils::StoreImage(c, nameC); }, nothing, false},
         {"store under a generated name", [&] { name = KYRUtImageUtils::StoreImage(c); }, generated,
          true},
         {"store a file by its name", [&] { KYRUtImageUtils::StoreImage(storedFile); }, nothing,
