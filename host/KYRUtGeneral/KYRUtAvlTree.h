@@ -81,6 +81,11 @@ public:
     const KYRUtAvlTreeNode* FirstNodeWhere(const Reached& reached) const {
         const Node* bound = nullptr;
         for (const Node* node = mRoot; node;) {
+            // Both children are fetched while the item is compared, so the
+            // next node is on its way whichever side the comparison picks.
+            // Never page zero: on some processors that costs a page walk.
+            if (node->mLeft) __builtin_prefetch(node->mLeft);
+            if (node->mRight) __builtin_prefetch(node->mRight);
             if (reached(static_cast<const void*>(node->mItem))) {
                 bound = node;
                 node = node->mLeft;
