@@ -16,8 +16,10 @@ public:
     KYRUtImageCache() = default;
     ~KYRUtImageCache() override;  // releases every cached image once
 
-    // The image stored under `name` with a new reference for the caller, or null.
+    // The image stored under `name` with a new reference for the caller, or
+    // null; by its characters, `name` needs no string made for it.
     XOBPixelImage* Lookup(const XOBUnicodeString& name);
+    XOBPixelImage* Lookup(const char* name);
 
     bool Contains(const XOBUnicodeString& name) { return FindValue(name) != nullptr; }
 

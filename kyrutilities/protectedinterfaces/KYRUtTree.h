@@ -215,8 +215,10 @@ public:
 
     // The value under `key`, or null when there is none. It makes no
     // iterator, so it costs only the descent; the value stays valid until its
-    // item is removed.
-    Value* FindValue(const Key& key) {
+    // item is removed. `key` may be of any type that the key's less-than
+    // orders against keys both ways, consistently with the keys' own order.
+    template <class Probe>
+    Value* FindValue(const Probe& key) {
         KYRUtAvlTreeCursor cursor(this->mTree);
         cursor.ResetOnNode(FindNode(key));
         Item* item = static_cast<Item*>(cursor.GetItem());
@@ -257,14 +259,16 @@ public:
 private:
     static const Key& KeyOf(const void* item) { return static_cast<const Item*>(item)->mKey; }
 
-    const KYRUtAvlTreeNode* LowerBoundNode(const Key& key) const {
+    template <class Probe>
+    const KYRUtAvlTreeNode* LowerBoundNode(const Probe& key) const {
         return this->mTree.FirstNodeWhere(
             [&key](const void* item) { return !(KeyOf(item) < key); });
     }
 
     // The lower bound is the item with `key` unless `key` orders before it:
     // one less-than per level and one more at the end, as in a binary search.
-    const KYRUtAvlTreeNode* FindNode(const Key& key) const {
+    template <class Probe>
+    const KYRUtAvlTreeNode* FindNode(const Probe& key) const {
         const KYRUtAvlTreeNode* bound = LowerBoundNode(key);
         KYRUtAvlTreeCursor cursor(this->mTree);
         cursor.ResetOnNode(bound);
