@@ -4,12 +4,24 @@
 
 KYRUtImageCache::~KYRUtImageCache() { Clear(); }
 
-XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
-    Iterator found = Find(name);
-    if (found == End()) return nullptr;
-    found->mValue.AddRefImage();
-    return found->mValue;
+namespace {
+
+// No iterator: a hit costs the descent and the reference alone.
+template <class Name>
+XOBPixelImage* LookUpIn(KYRUtImageCache& cache, const Name& name) {
+    const KYRUtImagePtr* value = cache.FindValue(name);
+    if (!value) return nullptr;
+    value->AddRefImage();
+    return *value;
 }
+
+}  // namespace
+
+XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
+    return LookUpIn(*this, name);
+}
+
+XOBPixelImage* KYRUtImageCache::Lookup(const char* name) { return LookUpIn(*this, name); }
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
     if (!image || Contains(name)) return false;

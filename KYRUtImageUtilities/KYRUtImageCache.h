@@ -16,10 +16,12 @@ public:
     KYRUtImageCache() = default;
     ~KYRUtImageCache() override;  // releases every cached image once
 
-    // The image stored under `name` with a new reference for the caller, or null.
+    // The image stored under `name` with a new reference for the caller, or
+    // null; by its characters, `name` needs no string made for it.
     XOBPixelImage* Lookup(const XOBUnicodeString& name);
+    XOBPixelImage* Lookup(const char* name);
 
-    bool Contains(const XOBUnicodeString& name) { return Find(name) != End(); }
+    bool Contains(const XOBUnicodeString& name) { return FindValue(name) != nullptr; }
 
     // Stores `image` under `name` with a reference of the cache's own. A null
     // image or a name already stored changes nothing; gives whether it stored.

@@ -6,12 +6,45 @@
 #include "KYRUtImageReference.h"
 #include "KYRUtImageUtils.h"
 #include "KYRUtPathServices.h"
+#include "KYRUtPathText.h"
 #include "XOBEnvironment.h"
 #include "XOBForEachListEntry.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
 namespace {
+
+// The search list of the last search, with the variable's value and the
+// folder it was made from: a search along the same value and folder, as every
+// repeated lookup is, uses it again without taking the value apart.
+// NOLINTBEGIN(cert-err58-cpp): building an empty string cannot throw
+std::string gSearchList;
+std::string gSearchListValue;
+std::string gSearchListFolder;
+// NOLINTEND(cert-err58-cpp)
+
+// Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
+// empty entries add nothing, so nothing is looked for at the root.
+const std::string& SearchList(const char* value, const char* folder) {
+    if (gSearchListValue == value && gSearchListFolder == folder) return gSearchList;
+    const std::size_t valueLength = std::strlen(value);
+    const std::size_t folderLength = std::strlen(folder);
+    const std::size_t entries = std::count(value, value + valueLength, ';') + 1;
+    // Forgotten first: should an allocation fail below, no stale list is reused.
+    gSearchListValue.clear();
+    gSearchList.clear();
+    gSearchList.reserve(valueLength + entries * (folderLength + 2));
+    XOBForEachListEntry(value, [folder, folderLength](std::string_view entry) {
+        gSearchList.append(entry);
+        gSearchList += '\\';
+        gSearchList.append(folder, folderLength);
+        gSearchList += ';';
+        return false;
+    });
+    gSearchListFolder.assign(folder, folderLength);
+    gSearchListValue.assign(value, valueLength);
+    return gSearchList;
+}
 
 // Looks for `fileName` in `folder` under each folder that `variableName`
 // lists. 0 with the full path in `foundPath` (XOB_MAX_PATH bytes), or -1 with
@@ -25,23 +58,7 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
     const char* value = XOBGetOfficialVariable(variableName);
     if (!value || !*value) return -1;
 
-    // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
-    // empty entries add nothing, so nothing is looked for at the root. Built
-    // in one buffer sized up front: one allocation at most, on every call.
-    const std::size_t valueLength = std::strlen(value);
-    const std::size_t folderLength = std::strlen(folder);
-    const std::size_t entries = std::count(value, value + valueLength, ';') + 1;
-    std::string searchList;
-    searchList.reserve(valueLength + entries * (folderLength + 2));
-    XOBForEachListEntry(value, [&](std::string_view entry) {
-        searchList.append(entry);
-        searchList += '\\';
-        searchList.append(folder, folderLength);
-        searchList += ';';
-        return false;
-    });
-
-    const char* found = XOBFindPath(fileName, searchList.c_str());
+    const char* found = XOBFindPath(fileName, SearchList(value, folder).c_str());
     if (!found || !*found || std::strlen(found) >= XOB_MAX_PATH) return -1;
     std::memcpy(foundPath, found, std::strlen(found) + 1);
     return 0;
@@ -52,10 +69,12 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
 XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
                                          const XOBUnicodeString& folder, bool addPngExt,
                                          bool directPath) {
-    const XOBUnicodeString fileName = addPngExt ? name + ".png" : name;
+    // Only a name too long for any path, which no search finds, goes to the heap.
+    const KYRUtPathText fileName(
+        {std::string_view(name.CastToCharPtr(), name.GetLengthInBytes()), addPngExt ? ".png" : ""});
     if (directPath) {
-        return XOBPixelImage::CreateFromFile(XOBString(fileName.CastToCharPtr()),
-                                             XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+        return XOBPixelImage::CreateFromFile(XOBString(fileName.Chars()), XOB_PIXELS_READ_ONLY,
+                                             XOB_LOAD_DEFAULT);
     }
 
     // A ";" would split the search list and reach folders outside the graphic
@@ -63,9 +82,14 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
     if (std::strchr(fileName, ';') || std::strchr(folder, ';')) return nullptr;
 
     char pathBuffer[XOB_MAX_PATH] = {};
+    KYRUtImageCache& cache = TheImageCache();
     XOBUnicodeString resolvedPath;
-    if (FindInPathVariable(folder, fileName, KYRUtPathServices::kGraphicPathVariable, pathBuffer) ==
-        0) {
+    if (FindInPathVariable(folder, fileName.Chars(), KYRUtPathServices::kGraphicPathVariable,
+                           pathBuffer) == 0) {
+        // A hit is looked up by the path's characters: no string is made for it.
+        if (XOBPixelImage* cached = cache.Lookup(static_cast<const char*>(pathBuffer))) {
+            return cached;
+        }
         resolvedPath = pathBuffer;
     } else {
         // Not found in the search: fall back to where the folder itself lies.
@@ -75,13 +99,13 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
             !*pathBuffer) {
             return nullptr;
         }
-        resolvedPath = XOBUnicodeString(pathBuffer) + "/" + fileName;
+        resolvedPath = XOBUnicodeString(pathBuffer) + "/" +
+                       XOBUnicodeString(fileName.Chars(), fileName.Size());
         // Like every path the search gives, the fallback must fit a path buffer.
         if (resolvedPath.GetLengthInBytes() >= XOB_MAX_PATH) return nullptr;
+        if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
     }
 
-    KYRUtImageCache& cache = TheImageCache();
-    if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
     // Held so that the caller's reference is not lost if storing throws.
     KYRUtImageReference image(XOBPixelImage::CreateFromFile(
         XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));

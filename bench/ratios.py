@@ -133,10 +133,10 @@ def cache_rows(table):
 
 def lookup_rows(table):
     table.section("Lookups along the graphic path, time against bare stat() on the same paths")
-    for lookup in ["GetImageSearch", "FindImage"]:
+    for lookup, limit in [("GetImageSearch", 1.15), ("FindImage", 1.1)]:
         probes = table.counter(f"Lookup/{lookup}", "probes")
         table.add(f"{lookup} ({probes:g} probes)" if probes else lookup,
-                  table.time(f"Lookup/{lookup}"), table.time(f"Lookup/{lookup}/stat-floor"), 1.2)
+                  table.time(f"Lookup/{lookup}"), table.time(f"Lookup/{lookup}/stat-floor"), limit)
 
 
 def memory_rows(table):

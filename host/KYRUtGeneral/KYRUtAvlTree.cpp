@@ -1,9 +1,23 @@
 #include "KYRUtAvlTree.h"
 
 #include <initializer_list>
-#include <memory>
+#include <new>
+
+KYRUtAvlTree::KYRUtAvlTree(CompareRoutine compare, std::size_t itemRoom) noexcept
+    : mCompare(compare), mItemRoom(itemRoom), mArena(kItemOffset + itemRoom) {}
 
 KYRUtAvlTree::~KYRUtAvlTree() { DeleteItems(nullptr, nullptr); }
+
+void* KYRUtAvlTree::NewItemRoom() { return static_cast<char*>(mArena.Allocate()) + kItemOffset; }
+
+void KYRUtAvlTree::FreeItemRoom(void* room) noexcept {
+    mArena.Free(static_cast<char*>(room) - kItemOffset);
+}
+
+void KYRUtAvlTree::FreeNode(Node* node) noexcept {
+    node->~Node();
+    mArena.Free(node);
+}
 
 void KYRUtAvlTree::UpdateHeight(Node* node) noexcept {
     const int left = HeightOf(node->mLeft);
@@ -43,7 +57,8 @@ KYRUtAvlTreeCursor KYRUtAvlTree::InsertItem(void* item) {
         }
         link = order < 0 ? &parent->mLeft : &parent->mRight;
     }
-    Node* node = new Node(item, parent);
+    void* slot = mItemRoom ? static_cast<char*>(item) - kItemOffset : mArena.Allocate();
+    Node* node = new (slot) Node(item, parent);
     *link = node;
     ++mSize;
     RebalanceUpFrom(parent);
@@ -55,14 +70,15 @@ bool KYRUtAvlTree::RemoveItem(void* item, ItemRoutine routine, void* data) {
     Node* node = const_cast<Node*>(FindNode(item));
     if (!node) return false;
     Unlink(node);
-    const std::unique_ptr<Node> freed(node);
     if (routine) routine(node, node->mItem, data);
+    FreeNode(node);
     return true;
 }
 
 void KYRUtAvlTree::DeleteItems(ItemRoutine routine, void* data) {
-    // Post-order through the parent links: free each node once both of its
-    // subtrees are gone, then climb back to its parent.
+    // Post-order through the parent links: let go of each node once both of
+    // its subtrees are gone, then climb back to its parent. The arena frees
+    // every node at the end.
     Node* node = mRoot;
     mRoot = nullptr;
     mSize = 0;
@@ -74,11 +90,11 @@ void KYRUtAvlTree::DeleteItems(ItemRoutine routine, void* data) {
         } else {
             Node* parent = node->mParent;
             if (parent) (parent->mLeft == node ? parent->mLeft : parent->mRight) = nullptr;
-            const std::unique_ptr<Node> freed(node);
             if (routine) routine(node, node->mItem, data);
             node = parent;
         }
     }
+    mArena.Reset();
 }
 
 const KYRUtAvlTreeNode* KYRUtAvlTree::LowerBound(void* probe) const {

@@ -1,7 +1,9 @@
 #ifndef KYRUT_TREE_H
 #define KYRUT_TREE_H
 
+#include <cstddef>
 #include <memory>
+#include <new>
 
 #include "KYRUtAvlTree.h"
 #include "KYRUtAvlTreeCursor.h"
@@ -16,8 +18,8 @@
 // but reaching its item raises KYRUtError KYRUT_E_DETACHED_ITERATOR instead of
 // reading freed memory.
 //
-// The container owns its items (one heap record each) and never calls anything
-// on a value except its destructor: a value holding a reference lets go of it
+// The container owns its items, each built in the room of its tree node, and
+// never calls anything on a value except its destructor: a value holding a reference lets go of it
 // without releasing it, so whoever owns such references releases them first.
 // Each iterator must be destroyed before its container. One thread at a time.
 //
@@ -104,13 +106,14 @@ public:
 };
 
 // The container, generic over the item type and ordered by the comparison
-// routine given to its constructor. Items are allocated with new by whoever
-// inserts them into mTree and die only through DestroyItem.
+// routine given to its constructor. Whoever inserts an item into mTree builds
+// it in room from mTree.NewItemRoom; it dies only through DestroyItem.
 template <class Item>
 class KYRUtTree {
 public:
     explicit KYRUtTree(KYRUtAvlTree::CompareRoutine compare)
-        : mTree(compare), mEndCursor(&mTree), mConstEnd(nullptr), mEnd(nullptr) {
+        : mTree(compare, sizeof(Item)), mEndCursor(&mTree), mConstEnd(nullptr), mEnd(nullptr) {
+        static_assert(alignof(Item) <= alignof(std::max_align_t), "item room is max-aligned");
         // Should the second end iterator fail, the first goes again.
         std::unique_ptr<KYRUtTreeConstIterator<Item>> constEnd(
             new KYRUtTreeConstIterator<Item>(mEndCursor, this));
@@ -152,10 +155,11 @@ public:
 
 protected:
     // How items die: first the iterators on the item's node are detached (when
-    // `data` names the container), then the item is destroyed and freed.
+    // `data` names the container), then the item is destroyed; its room goes
+    // with its node.
     static void DestroyItem(KYRUtAvlTreeNode* node, void* item, void* data) noexcept {
         if (data) static_cast<KYRUtTree*>(data)->InvalidateIteratorsOnNode(node);
-        delete static_cast<Item*>(item);
+        static_cast<Item*>(item)->~Item();
     }
 
     void InvalidateAllIterators() noexcept {
@@ -192,7 +196,8 @@ struct KYRUtTreeMapItem {
 
 // An ordered map with unique keys, ascending by the key's operator<, which
 // must give non-zero exactly when the left key orders first and be a strict
-// total order. Keys are copied in; values start default-constructed.
+// total order. Keys are copied in only for new items: look-ups compare the
+// given key with the stored ones in place. Values start default-constructed.
 template <class Key, class Value>
 class KYRUtTreeMap : public KYRUtTree<KYRUtTreeMapItem<Key, Value>> {
 public:
@@ -208,15 +213,31 @@ public:
         return Iterator(cursor, this);
     }
 
+    // The value under `key`, or null when there is none. It makes no
+    // iterator, so it costs only the descent; the value stays valid until its
+    // item is removed. `key` may be of any type that the key's less-than
+    // orders against keys both ways, consistently with the keys' own order.
+    template <class Probe>
+    Value* FindValue(const Probe& key) {
+        KYRUtAvlTreeCursor cursor(this->mTree);
+        cursor.ResetOnNode(FindNode(key));
+        Item* item = static_cast<Item*>(cursor.GetItem());
+        return item ? &item->mValue : nullptr;
+    }
+
     // The value under `key`, inserted default-constructed when there is none.
     // Iterators stay where they are.
     Value& operator[](const Key& key) {
-        Item probe(key);
-        auto* item = static_cast<Item*>(this->mTree.LookForItem(&probe));
-        if (!item) {
-            std::unique_ptr<Item> created(new Item(key));
-            this->mTree.InsertItem(created.get());
-            item = created.release();
+        if (Value* value = FindValue(key)) return *value;
+        void* room = this->mTree.NewItemRoom();
+        Item* item = nullptr;
+        try {
+            item = new (room) Item(key);
+            this->mTree.InsertItem(item);
+        } catch (...) {
+            if (item) item->~Item();
+            this->mTree.FreeItemRoom(room);
+            throw;
         }
         return item->mValue;
     }
@@ -225,24 +246,39 @@ public:
     // on the first item not before `key`, or on the first item after `key`;
     // at the end position when there is none.
     virtual void LocateItem(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnItem(&probe);
+        cursor.ResetOnNode(FindNode(key));
     }
     virtual void LocateLowerBound(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnNode(this->mTree.LowerBound(&probe));
+        cursor.ResetOnNode(LowerBoundNode(key));
     }
     virtual void LocateUpperBound(const Key& key, KYRUtAvlTreeCursor& cursor) const {
-        Item probe(key);
-        cursor.ResetOnNode(this->mTree.UpperBound(&probe));
+        cursor.ResetOnNode(this->mTree.FirstNodeWhere(
+            [&key](const void* item) { return bool(key < KeyOf(item)); }));
     }
 
 private:
-    // Items compare by key alone, so a probe made of a key and a default value
-    // stands for the item with that key.
+    static const Key& KeyOf(const void* item) { return static_cast<const Item*>(item)->mKey; }
+
+    template <class Probe>
+    const KYRUtAvlTreeNode* LowerBoundNode(const Probe& key) const {
+        return this->mTree.FirstNodeWhere(
+            [&key](const void* item) { return !(KeyOf(item) < key); });
+    }
+
+    // The lower bound is the item with `key` unless `key` orders before it:
+    // one less-than per level and one more at the end, as in a binary search.
+    template <class Probe>
+    const KYRUtAvlTreeNode* FindNode(const Probe& key) const {
+        const KYRUtAvlTreeNode* bound = LowerBoundNode(key);
+        KYRUtAvlTreeCursor cursor(this->mTree);
+        cursor.ResetOnNode(bound);
+        return bound && !(key < KeyOf(cursor.GetItem())) ? bound : nullptr;
+    }
+
+    // Insertion orders items by key alone, with the same less-than.
     static int CompareItems(const void* left, const void* right) {
-        const Key& leftKey = static_cast<const Item*>(left)->mKey;
-        const Key& rightKey = static_cast<const Item*>(right)->mKey;
+        const Key& leftKey = KeyOf(left);
+        const Key& rightKey = KeyOf(right);
         if (leftKey < rightKey) return -1;
         if (rightKey < leftKey) return 1;
         return 0;

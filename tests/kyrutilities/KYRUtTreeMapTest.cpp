@@ -190,14 +190,15 @@ TEST(TreeMap, DestructionDetachesIteratorsOnItems) {
 }
 
 TEST(TreeMap, LocatesBoundsLikeAnOrderedSet) {
-    // The cursor-taking look-ups work on the map's own tree.
+    // The cursor-taking look-ups work on the map's own tree; FindValue finds
+    // what LocateItem finds.
     class BoundsMap : public Map {
     public:
         KYRUtAvlTreeCursor Cursor() const { return KYRUtAvlTreeCursor(mTree); }
     };
     BoundsMap map;
     const std::set<std::string> model = {"b", "d", "f"};
-    for (const std::string& key : model) map[key.c_str()] = 0;
+    for (const std::string& key : model) map[key.c_str()] = key[0];
 
     const auto keyAt = [](const KYRUtAvlTreeCursor& cursor) {
         return cursor.GetItem() ? std::string(static_cast<const Item*>(cursor.GetItem())->mKey)
@@ -214,6 +215,8 @@ TEST(TreeMap, LocatesBoundsLikeAnOrderedSet) {
         EXPECT_EQ(keyAt(cursor), upper == model.end() ? "<end>" : *upper) << probe;
         map.LocateItem(probe, cursor);
         EXPECT_EQ(keyAt(cursor), found == model.end() ? "<end>" : *found) << probe;
+        const int* value = map.FindValue(probe);
+        EXPECT_EQ(value ? *value : -1, found == model.end() ? -1 : (*found)[0]) << probe;
     }
 }
 
@@ -235,10 +238,12 @@ int FragileKey::sCopiesLeft = -1;
 TEST(TreeMap, AFailedInsertionLeavesTheMapAsItWas) {
     KYRUtTreeMap<FragileKey, int> map;
     map[FragileKey(1)] = 1;
-    FragileKey::sCopiesLeft = 1;  // the look-up's probe, but not the new item's key
+    FragileKey::sCopiesLeft = 0;  // the new item's key cannot be copied
     EXPECT_THROW(map[FragileKey(2)], std::runtime_error);
-    FragileKey::sCopiesLeft = 0;  // not even the probe
-    EXPECT_THROW(map.Find(FragileKey(1)), std::runtime_error);
+    // Look-ups copy no key, so they work where no copy can be made.
+    EXPECT_EQ(map[FragileKey(1)], 1);
+    EXPECT_TRUE(map.Find(FragileKey(1)) != map.End());
+    EXPECT_EQ(map.FindValue(FragileKey(2)), nullptr);
     FragileKey::sCopiesLeft = -1;
 
     int count = 0;

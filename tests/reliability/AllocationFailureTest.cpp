@@ -116,7 +116,9 @@ TEST_F(AllocationFailureTest, StoringChangesNothingWhenAnAllocationFails) {
     const auto nothing = [] { return std::string(); };
     const auto generated = [this] { return std::string(name); };
     const Operation operations[] = {
-        {"store under a name", [&] { KYRUtImageUtils::StoreImage(c, nameC); }, nothing, true},
+        // Entries come from the room of the cache's arena: storing under a
+        // name may allocate nothing at all.
+        {"store under a name", [&] { KYRUtImageUtils::StoreImage(c, nameC); }, nothing, false},
         {"store under a generated name", [&] { name = KYRUtImageUtils::StoreImage(c); }, generated,
          true},
         {"store a file by its name", [&] { KYRUtImageUtils::StoreImage(storedFile); }, nothing,
@@ -140,12 +142,28 @@ TEST_F(AllocationFailureTest, LoadingLeaksNothingWhenAnAllocationFails) {
     const Operation operations[] = {
         {"search, loaded",
          [&] { image = KYRUtImageUtils::GetImage(close, largeFolder, true, false); }, taken, true},
+        // A hit after an earlier search along the same path allocates nothing.
         {"search, cached",
-         [&] { image = KYRUtImageUtils::GetImage(open, iconsFolder, true, false); }, taken, true},
+         [&] { image = KYRUtImageUtils::GetImage(open, iconsFolder, true, false); }, taken, false},
         {"direct path", [&] { image = KYRUtImageUtils::GetImage(closeFile, empty, false, true); },
          taken, true},
     };
     for (const Operation& operation : operations) Sweep(operation);
+}
+
+// Once a search along the graphic path has been made, the same search that
+// finds a cached image makes no allocation at all, wherever it would fail.
+TEST_F(AllocationFailureTest, ACachedSearchAllocatesNothing) {
+    Reset();
+    for (int call = 0; call < 2; ++call) {
+        const KYRUtAllocationFailure failure(call == 0 ? 0 : 1);
+        image = KYRUtImageUtils::GetImage(open, iconsFolder, true, false);
+        ASSERT_NE(image, nullptr);
+        image->Release();
+        if (call == 1) {
+            EXPECT_FALSE(failure.Happened());
+        }
+    }
 }
 
 TEST_F(AllocationFailureTest, LookupLeavesTheResultEmptyWhenAnAllocationFails) {
