@@ -79,7 +79,7 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
 
     // A ";" would split the search list and reach folders outside the graphic
     // path: such a name or folder finds nothing.
-    if (std::strchr(fileName, ';') || std::strchr(folder, ';')) return nullptr;
+    if (std::strchr(fileName.Chars(), ';') || std::strchr(folder, ';')) return nullptr;
 
     char pathBuffer[XOB_MAX_PATH] = {};
     KYRUtImageCache& cache = TheImageCache();
