@@ -12,17 +12,23 @@ bool XOBPngRowDecoder::FailFilter(unsigned type, std::uint32_t row) noexcept {
     return false;
 }
 
+int XOBPngRowDecoder::ScratchRows(const XOBPngHeader& header) noexcept {
+    const int stride = header.FilterStride();
+    return stride == 3 || stride == 4 ? kMaxScratchRows : 3;
+}
+
 std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
-    return 3 * header.RowBytes(header.mWidth) + rgbaBytes;
+    return ScratchRows(header) * header.RowBytes(header.mWidth) + rgbaBytes;
 }
 
 bool XOBPngRowDecoder::Allocate() noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
     mScratch.reset(new (std::nothrow) unsigned char[ScratchBytes(mHeader)]);
     if (!mScratch) return false;
-    for (int i = 0; i < 3; ++i) mRows[i] = mScratch.get() + i * rowBytes;
-    mRgba = mRows[2] + rowBytes;
+    mScratchRows = ScratchRows(mHeader);
+    for (int i = 0; i < mScratchRows; ++i) mRows[i] = mScratch.get() + i * rowBytes;
+    mRgba = mRows[mScratchRows - 1] + rowBytes;
     return true;
 }
 
@@ -43,13 +49,32 @@ void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::u
 }
 
 void XOBPngRowDecoder::Start(std::uint32_t width) noexcept {
-    // The rows go round the three scratch rows, the one above always the one
-    // before mNext.
+    // The rows go round the scratch rows, the one above always the one before
+    // mNext.
     mWidth = width;
-    std::memset(mRows[2], 0, mHeader.RowBytes(width));
-    mAbove = mRows[2];
+    std::memset(mRows[mScratchRows - 1], 0, mHeader.RowBytes(width));
+    mAbove = mRows[mScratchRows - 1];
     mNext = 0;
     mRow = 0;
+}
+
+bool XOBPngRowDecoder::DecodeQuad(const unsigned char* filtered, unsigned char* out,
+                                  std::size_t rowStep, bool direct) noexcept {
+    const std::size_t rowBytes = mHeader.RowBytes(mWidth);
+    const std::size_t filteredBytes = rowBytes + 1;
+    const auto paeth = static_cast<unsigned char>(XOBPngFilter::kPaeth);
+    const unsigned char* rowsIn[4];
+    unsigned char* rowsOut[4];
+    for (int k = 0; k < 4; ++k) {
+        if (filtered[k * filteredBytes] != paeth) return false;
+        rowsIn[k] = filtered + k * filteredBytes + 1;
+        rowsOut[k] = direct ? out + k * rowStep : mRows[(mNext + k) % mScratchRows];
+    }
+    if (!XOBUnfilterPngPaethQuad(rowsIn, mAbove, rowsOut, rowBytes, mHeader.FilterStride())) {
+        return false;
+    }
+    mAbove = rowsOut[3];
+    return true;
 }
 
 bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t height,
@@ -60,26 +85,34 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     const std::size_t filteredBytes = rowBytes + 1;
     const int stride = mHeader.FilterStride();
     const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mHeader.mInterlaced;
-    // Rows are taken two at a time, which lets two Paeth rows run side by side.
+    // Four Paeth rows in a row run side by side where the path has a routine
+    // for them; other rows are taken two at a time, which lets two Paeth rows
+    // run side by side.
     const std::uint32_t end = mRow + height;
-    for (; mRow + 2 <= end; mRow += 2) {
-        unsigned char* row0 = direct ? out : mRows[mNext];
-        unsigned char* row1 = direct ? out + rowStep : mRows[(mNext + 1) % 3];
-        if (!XOBUnfilterPngRowPair(filtered[0], filtered + 1, filtered[filteredBytes],
-                                   filtered + filteredBytes + 1, mAbove, row0, row1, rowBytes,
-                                   stride)) {
-            const bool firstIsBad = filtered[0] > static_cast<unsigned>(XOBPngFilter::kPaeth);
-            return FailFilter(filtered[firstIsBad ? 0 : filteredBytes],
-                              firstIsBad ? mRow : mRow + 1);
+    while (mRow + 2 <= end) {
+        const int count = mScratchRows == kMaxScratchRows && mRow + 4 <= end &&
+                                  DecodeQuad(filtered, out, rowStep, direct)
+                              ? 4
+                              : 2;
+        if (count == 2) {
+            unsigned char* row0 = direct ? out : mRows[mNext];
+            unsigned char* row1 = direct ? out + rowStep : mRows[(mNext + 1) % mScratchRows];
+            if (!XOBUnfilterPngRowPair(filtered[0], filtered + 1, filtered[filteredBytes],
+                                       filtered + filteredBytes + 1, mAbove, row0, row1, rowBytes,
+                                       stride)) {
+                const bool firstIsBad = filtered[0] > static_cast<unsigned>(XOBPngFilter::kPaeth);
+                return FailFilter(filtered[firstIsBad ? 0 : filteredBytes],
+                                  firstIsBad ? mRow : mRow + 1);
+            }
+            mAbove = row1;
         }
-        filtered += 2 * filteredBytes;
-        if (!direct) {
-            Emit(row0, out, width, pixelStep);
-            Emit(row1, out + rowStep, width, pixelStep);
+        filtered += count * filteredBytes;
+        for (int k = 0; k < count && !direct; ++k) {
+            Emit(mRows[(mNext + k) % mScratchRows], out + k * rowStep, width, pixelStep);
         }
-        out += 2 * rowStep;
-        mAbove = row1;
-        mNext = (mNext + 2) % 3;
+        out += count * rowStep;
+        mNext = (mNext + count) % mScratchRows;
+        mRow += count;
     }
     if (mRow < end) {
         unsigned char* row = direct ? out : mRows[mNext];
@@ -89,7 +122,7 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
         filtered += filteredBytes;
         if (!direct) Emit(row, out, width, pixelStep);
         mAbove = row;
-        mNext = (mNext + 1) % 3;
+        mNext = (mNext + 1) % mScratchRows;
         ++mRow;
     }
     return true;

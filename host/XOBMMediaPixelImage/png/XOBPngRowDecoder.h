@@ -9,9 +9,10 @@
 #include "XOBPngRowExpander.h"
 
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
-// pass, straight into their places in the RGBA8 image. It holds three rows of
-// scratch (two being unfiltered and the one above them) and one RGBA row for
-// passes, whose pixels are spread out afterwards.
+// pass, straight into their places in the RGBA8 image. It holds rows of
+// scratch (the rows being unfiltered and the one above them: five for 3- and
+// 4-byte pixels, whose Paeth rows may go four at a time, else three) and one
+// RGBA row for passes, whose pixels are spread out afterwards.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
@@ -45,14 +46,22 @@ public:
 private:
     // Records the row whose filter type is unknown; false.
     bool FailFilter(unsigned type, std::uint32_t row) noexcept;
+    // Unfilters the four rows at `filtered` when all four are Paeth rows and
+    // the unfilter path takes them together, into scratch or, when `direct`,
+    // into `out` rows `rowStep` apart; false, doing nothing, otherwise.
+    bool DecodeQuad(const unsigned char* filtered, unsigned char* out, std::size_t rowStep,
+                    bool direct) noexcept;
     // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
     void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
               std::uint32_t pixelStep) const noexcept;
 
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
+    static constexpr int kMaxScratchRows = 5;
+    static int ScratchRows(const XOBPngHeader& header) noexcept;
     std::unique_ptr<unsigned char[]> mScratch;
-    unsigned char* mRows[3] = {nullptr, nullptr, nullptr};
+    unsigned char* mRows[kMaxScratchRows] = {};
+    int mScratchRows = 0;
     unsigned char* mRgba = nullptr;
     // Where the image or pass that Start began stands: its width, the row
     // above the next one, the scratch row that one goes to, and its number.

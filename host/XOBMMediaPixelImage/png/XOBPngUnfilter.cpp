@@ -70,6 +70,8 @@ constexpr XOBPngUnfilterRoutines kPortable = {
     },
     nullptr,
     nullptr,
+    nullptr,
+    nullptr,
 };
 
 const XOBPngUnfilterRoutines& RoutinesFor(XOBPngUnfilterPath path) {
@@ -162,5 +164,17 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
     }
     Unfilter(routines, filterType0, filtered0, previous, row0, rowBytes, stride);
     Unfilter(routines, filterType1, filtered1, row0, row1, rowBytes, stride);
+    return true;
+}
+
+bool XOBUnfilterPngPaethQuad(const unsigned char* const filtered[4], const unsigned char* previous,
+                             unsigned char* const rows[4], std::size_t rowBytes,
+                             int stride) noexcept {
+    const XOBPngUnfilterRoutines& routines = *CurrentRoutines();
+    const XOBPngQuadRoutine quad = stride == 4   ? routines.mPaethQuad4
+                                   : stride == 3 ? routines.mPaethQuad3
+                                                 : nullptr;
+    if (!quad) return false;
+    quad(filtered, previous, rows, rowBytes);
     return true;
 }

@@ -231,6 +231,96 @@ void PaethPair(const Byte* __restrict filtered0, const Byte* __restrict filtered
     StorePixel<S, false>(row1 + size - S, _mm_srli_si128(last, 4));
 }
 
+#if XOB_PNG_SIMD_AVX2
+// The Paeth step of PaethStep on sixteen 16-bit lanes.
+inline __m256i PaethStep(__m256i left, __m256i up, __m256i upLeft, __m256i delta) {
+    const __m256i mirrored = _mm256_sub_epi16(_mm256_add_epi16(upLeft, upLeft), up);
+    const __m256i byLeft = _mm256_abs_epi16(_mm256_sub_epi16(up, upLeft));
+    const __m256i byUp = _mm256_abs_epi16(_mm256_sub_epi16(left, upLeft));
+    const __m256i byUpLeft = _mm256_abs_epi16(_mm256_sub_epi16(left, mirrored));
+    const __m256i upOrUpLeft = _mm256_blendv_epi8(up, upLeft, _mm256_cmpgt_epi16(byUp, byUpLeft));
+    const __m256i notLeft = _mm256_cmpgt_epi16(byLeft, _mm256_min_epi16(byUp, byUpLeft));
+    return _mm256_add_epi8(_mm256_blendv_epi8(left, upOrUpLeft, notLeft), delta);
+}
+
+// A pixel of an edge step of a quad, loaded or stored byte-exact in the low
+// bytes of 4; nothing outside the row (a load gives zero).
+template <int S>
+inline std::uint32_t QuadLoad(const Byte* row, std::ptrdiff_t pixel, std::size_t size) {
+    std::uint32_t value = 0;
+    if (pixel < 0) return value;
+    const std::size_t at = static_cast<std::size_t>(pixel) * S;
+    if (at < size) std::memcpy(&value, row + at, S);
+    return value;
+}
+
+template <int S>
+inline void QuadStore(Byte* row, std::ptrdiff_t pixel, std::size_t size, std::uint32_t value) {
+    if (pixel < 0) return;
+    const std::size_t at = static_cast<std::size_t>(pixel) * S;
+    if (at < size) std::memcpy(row + at, &value, S);
+}
+
+// Four Paeth rows of 3- or 4-byte pixels: 64-bit group k of the 256-bit state
+// carries row k's pixel t - k at step t. Its up neighbour is row k - 1's
+// pixel of the step before, group k - 1 of the state, and its up-left the up
+// of the step before; rows before their first pixel, or past their last, run
+// on zeros and store nothing. The steps where every row is inside and has a
+// byte past its pixel take the short path.
+template <int S>
+void PaethQuad(const Byte* const* filtered, const Byte* __restrict previous, Byte* const* rows,
+               std::size_t size) {
+    const auto pixels = static_cast<std::ptrdiff_t>(size / S);
+    __m256i left = _mm256_setzero_si256();
+    __m256i upLeft = left;
+    const auto step = [&](std::uint32_t up0, __m128i deltas) {
+        const __m256i shifted = _mm256_permute4x64_epi64(left, _MM_SHUFFLE(2, 1, 0, 0));
+        const __m256i above =
+            _mm256_castsi128_si256(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(up0))));
+        const __m256i up = _mm256_blend_epi32(shifted, above, 0x03);
+        left = PaethStep(left, up, upLeft, _mm256_cvtepu8_epi16(deltas));
+        upLeft = up;
+        return _mm256_packus_epi16(left, left);
+    };
+    const auto edgeStep = [&](std::ptrdiff_t t) {
+        const __m128i deltas =
+            _mm_setr_epi32(static_cast<int>(QuadLoad<S>(filtered[0], t, size)),
+                           static_cast<int>(QuadLoad<S>(filtered[1], t - 1, size)),
+                           static_cast<int>(QuadLoad<S>(filtered[2], t - 2, size)),
+                           static_cast<int>(QuadLoad<S>(filtered[3], t - 3, size)));
+        const __m256i out = step(QuadLoad<S>(previous, t, size), deltas);
+        const __m128i low = _mm256_castsi256_si128(out);
+        const __m128i high = _mm256_extracti128_si256(out, 1);
+        QuadStore<S>(rows[0], t, size, static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)));
+        QuadStore<S>(rows[1], t - 1, size, static_cast<std::uint32_t>(_mm_extract_epi32(low, 1)));
+        QuadStore<S>(rows[2], t - 2, size, static_cast<std::uint32_t>(_mm_cvtsi128_si32(high)));
+        QuadStore<S>(rows[3], t - 3, size, static_cast<std::uint32_t>(_mm_extract_epi32(high, 1)));
+    };
+    // Row 0's pixel t has a byte past it up to here.
+    const std::ptrdiff_t wideEnd = S == 4 ? pixels : pixels - 1;
+    std::ptrdiff_t t = 0;
+    for (; t < 3 || (t >= wideEnd && t < pixels + 3); ++t) edgeStep(t);
+    for (; t < wideEnd; ++t) {
+        const auto load = [&](int k) {
+            std::uint32_t value;
+            std::memcpy(&value, filtered[k] + (t - k) * S, 4);
+            return static_cast<int>(value);
+        };
+        std::uint32_t up0;
+        std::memcpy(&up0, previous + t * S, 4);
+        const __m256i out = step(up0, _mm_setr_epi32(load(0), load(1), load(2), load(3)));
+        const __m128i low = _mm256_castsi256_si128(out);
+        const __m128i high = _mm256_extracti128_si256(out, 1);
+        const auto store = [&](int k, int value) { std::memcpy(rows[k] + (t - k) * S, &value, 4); };
+        store(0, _mm_cvtsi128_si32(low));
+        store(1, _mm_extract_epi32(low, 1));
+        store(2, _mm_cvtsi128_si32(high));
+        store(3, _mm_extract_epi32(high, 1));
+    }
+    for (; t < pixels + 3; ++t) edgeStep(t);
+}
+#endif
+
 template <int S>
 void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
          std::size_t size) {
@@ -251,6 +341,13 @@ constexpr XOBPngUnfilterRoutines kRoutines = {
     },
     PaethPair<3>,
     PaethPair<4>,
+#if XOB_PNG_SIMD_AVX2
+    PaethQuad<3>,
+    PaethQuad<4>,
+#else
+    nullptr,
+    nullptr,
+#endif
 };
 }  // namespace XOB_PNG_SIMD_NAMESPACE
 

@@ -133,6 +133,50 @@ TEST_P(PngUnfilter, RowPairsMatchTwoSingleRows) {
     }
 }
 
+// Four Paeth rows at once give what four single rows give, from one pixel to
+// rows whose tails take the edge steps; the AVX2 path takes 3- and 4-byte
+// pixels, and every path leaves the rest to the pairs. The inputs are exactly
+// as long as the rows and the outputs are guarded.
+TEST_P(PngUnfilter, PaethQuadsMatchFourSingleRows) {
+    std::mt19937 random(4444);
+    constexpr unsigned char kGuard = 0x5a;
+    for (int stride : {1, 2, 3, 4, 6, 8}) {
+        for (std::size_t pixels : {1, 2, 3, 4, 5, 6, 7, 16, 17, 33}) {
+            for (bool extremes : {false, true}) {
+                SCOPED_TRACE(testing::Message()
+                             << "stride " << stride << ", " << pixels << " pixels");
+                const std::size_t size = pixels * stride;
+                const Bytes previous = Noise(random, size, extremes);
+                Bytes filtered[4], rows[4];
+                const unsigned char* in[4];
+                unsigned char* out[4];
+                for (int k = 0; k < 4; ++k) {
+                    filtered[k] = Noise(random, size, extremes);
+                    rows[k].assign(size + 16, kGuard);
+                    in[k] = filtered[k].data();
+                    out[k] = rows[k].data();
+                }
+                const bool quads = XOBUnfilterPngPaethQuad(in, previous.data(), out, size, stride);
+                const bool expected =
+                    GetParam() == XOBPngUnfilterPath::kAvx2 && (stride == 3 || stride == 4);
+                ASSERT_EQ(quads, expected);
+                const Bytes* above = &previous;
+                Bytes expectedRows[4];
+                for (int k = 0; k < 4; ++k) {
+                    expectedRows[k] = ReferenceUnfilter(4, filtered[k], *above, stride);
+                    above = &expectedRows[k];
+                    EXPECT_EQ(Bytes(rows[k].begin() + static_cast<long>(size), rows[k].end()),
+                              Bytes(16, kGuard));
+                    rows[k].resize(size);
+                    if (quads) {
+                        EXPECT_EQ(rows[k], expectedRows[k]) << "row " << k;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST_P(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
     const Bytes filtered(8, 1), previous(8, 2);
     Bytes row(8), rowBelow(8);
