@@ -16,8 +16,9 @@ const char* XOBGetOfficialVariable(const char* name) {
     // The variable asked last, found again without hashing its name: callers
     // ask for the same one over and over. Entries of the map never move.
     thread_local Values::value_type* last = nullptr;
-    if (!last || std::strcmp(last->first.c_str(), name) != 0)
+    if (!last || std::strcmp(last->first.c_str(), name) != 0) {
         last = &*values.try_emplace(name).first;
+    }
     last->second.assign(value);
     return last->second.c_str();
 }
