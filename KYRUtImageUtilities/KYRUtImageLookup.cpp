@@ -1,5 +1,9 @@
+#include <string>
+#include <string_view>
+
 #include "KYRUtImageUtils.h"
 #include "KYRUtPathServices.h"
+#include "KYRUtPathText.h"
 #include "XOBPath.h"
 
 namespace {
@@ -9,12 +13,18 @@ char gCandidateBuffer[XOB_MAX_PATH];        // with extensions: the file being t
 char gResolvedFolderBuffer[XOB_MAX_PATH];   // without: where the folder lies
 char gFolderCandidateBuffer[XOB_MAX_PATH];  // without: the file being tried, then the result
 
-XOBUnicodeString FileNameWithExtension(const XOBUnicodeString& name,
-                                       const XOBUnicodeString& extension) {
-    XOBUnicodeString fileName(name);
-    if (extension.FindPosition(XOBUnicodeString("."), 0) != 0) fileName += XOBUnicodeString(".");
-    fileName += extension;
-    return fileName;
+// `folder` joined with `fileName` as the host joins paths: in `buffer`
+// (XOB_MAX_PATH bytes) when it fits, else in `spill`, since a candidate too
+// long for a path buffer may still fit once its leading "/"s meet a search
+// folder. An empty folder leaves the name as it is.
+const char* JoinCandidate(const char* folder, const char* fileName, char* buffer,
+                          std::string& spill) {
+    if (!*folder) return fileName;
+    const std::size_t length = XOBJoinPath(folder, fileName, buffer, XOB_MAX_PATH);
+    if (length < XOB_MAX_PATH) return buffer;
+    spill.resize(length);
+    XOBJoinPath(folder, fileName, spill.data(), length + 1);
+    return spill.c_str();
 }
 
 }  // namespace
@@ -28,27 +38,34 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     const int extensionCount = extensions.Size();
     if (extensionCount <= 0) return E_FAIL;
 
-    XOBListValXOBUnicodeString searchFolders;
+    // Kept from call to call on this thread, with its capacity: the folders
+    // themselves are shared strings, so listing them allocates nothing.
+    thread_local XOBListValXOBUnicodeString searchFolders;
+    searchFolders.RemoveAll();
     KYRUtPathServices::GetGraphicPaths(searchFolders);
     const int searchFolderCount = searchFolders.Size();
     const int folderCount = folders.Size();
 
     XOBFileInfo info;
+    char candidateBuffer[XOB_MAX_PATH];
+    std::string longCandidate;
     for (int e = 1; e <= extensionCount; ++e) {
-        const XOBUnicodeString fileName = FileNameWithExtension(name, extensions[e]);
+        const XOBUnicodeString& extension = extensions[e];
+        const KYRUtPathText fileName(
+            {std::string_view(name.CastToCharPtr(), name.GetLengthInBytes()),
+             extension.CastToCharPtr()[0] == '.' ? "" : ".",
+             std::string_view(extension.CastToCharPtr(), extension.GetLengthInBytes())});
         for (int f = 1; f <= folderCount; ++f) {
-            XOBUnicodeString candidate(folders[f]);
-            if (candidate.GetLengthInChar() > 0) {
-                XOBUnicodeString file(fileName);
-                XOBMakePath(&candidate, &file);
-            } else {
-                candidate = fileName;
-            }
+            const char* candidate =
+                JoinCandidate(folders[f], fileName.Chars(), candidateBuffer, longCandidate);
             for (int s = 1; s <= searchFolderCount; ++s) {
                 // A join that does not fit the buffer is a path that is not there.
                 if (XOBMakePath(searchFolders[s], candidate, gCandidateBuffer) != S_OK) continue;
                 if (XOBGetFileInfo(gCandidateBuffer, &info) == 0) {
-                    relativePath = candidate;
+                    // The name as given, bytes after a NUL too, when no folder precedes it.
+                    relativePath = candidate == fileName.Chars()
+                                       ? XOBUnicodeString(fileName.Chars(), fileName.Size())
+                                       : XOBUnicodeString(candidate);
                     return S_OK;
                 }
             }

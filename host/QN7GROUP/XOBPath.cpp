@@ -27,7 +27,9 @@ void Trim(std::string_view& folder, std::string_view& path) {
 }
 
 void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
-    if (XOBDebugTraceEnabled("lookup")) {
+    // The trace's topics are read once per process: so is the answer.
+    static const bool traced = XOBDebugTraceEnabled("lookup");
+    if (traced) {
         XOBDebugTraceWrite("lookup", "probe " + XOBDescribeFileProbe(path, answer));
     }
     if (gObserver) gObserver(path, kind, answer, gObserverContext);
@@ -45,8 +47,13 @@ std::size_t JoinedLength(std::string_view folder, std::string_view path) {
 
 void JoinInto(char* out, std::string_view folder, std::string_view path) {
     char* cursor = out;
+    // Copied whole, then mended: most paths hold no "\\" at all.
     const auto put = [&cursor](std::string_view text) {
-        for (char c : text) *cursor++ = c == '\\' ? '/' : c;
+        if (text.empty()) return;
+        std::memmove(cursor, text.data(), text.size());  // `out` may be `folder`
+        char* const end = cursor + text.size();
+        for (char* c = cursor; (c = static_cast<char*>(std::memchr(c, '\\', end - c)));) *c = '/';
+        cursor = end;
     };
     if (folder.empty() || path.empty()) {
         put(folder.empty() ? path : folder);
@@ -130,6 +137,17 @@ long XOBMakePath(const char* folder, const char* path, char* out) {
                : XOB_E_PATHTOOLONG;
 }
 
+std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
+                        std::size_t capacity) {
+    const std::size_t length = xob_path::JoinedLength(folder, path);
+    if (length < capacity) {
+        xob_path::JoinInto(out, folder, path);
+    } else if (capacity > 0) {
+        out[0] = '\0';
+    }
+    return length;
+}
+
 long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path) {
     if (!folder || !path) return XOB_E_INVALIDARG;
     const std::string joined = xob_path::Join(folder->CastToCharPtr(), path->CastToCharPtr());
@@ -140,8 +158,9 @@ long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path) {
 const char* XOBFindPath(const char* fileName, const char* folderList) {
     if (!fileName || !*fileName || !folderList) return nullptr;
     thread_local char found[XOB_MAX_PATH];
+    const std::string_view name(fileName);
     const bool hit = XOBForEachListEntry(folderList, [&](std::string_view folder) {
-        return xob_path::JoinToProbe(found, folder, fileName, XOBFileProbeKind::kFindPath) &&
+        return xob_path::JoinToProbe(found, folder, name, XOBFileProbeKind::kFindPath) &&
                xob_path::Probe(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
     });
     return hit ? found : nullptr;

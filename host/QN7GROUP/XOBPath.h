@@ -1,6 +1,9 @@
 #ifndef XOB_PATH_H
 #define XOB_PATH_H
 
+#include <cstddef>
+#include <string_view>
+
 #include "XOBUnicodeString.h"
 
 // Path functions of the host. Both "\" and "/" separate path parts in what
@@ -26,6 +29,13 @@ static_assert(sizeof(XOBFileInfo) == 48, "callers reserve 48 bytes for the recor
 // either is empty). S_OK, or XOB_E_PATHTOOLONG / XOB_E_INVALIDARG with `out`
 // empty.
 long XOBMakePath(const char* folder, const char* path, char* out);
+
+// Joins `folder` and `path` as XOBMakePath does into `out`, `capacity` bytes,
+// telling no probe observer: a join for later probes, not a probe. Gives the
+// joined length without the NUL; when that is `capacity` or more, `out`
+// receives "" (if it has a byte) and the caller may join again with room.
+std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
+                        std::size_t capacity);
 
 // `*folder` becomes `*folder` joined with `*path`; `*path` is unchanged. No
 // length limit applies to strings.
