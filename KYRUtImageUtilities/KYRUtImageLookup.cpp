@@ -38,9 +38,11 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     const int extensionCount = extensions.Size();
     if (extensionCount <= 0) return E_FAIL;
 
-    // Kept from call to call on this thread, with its capacity: the folders
-    // themselves are shared strings, so listing them allocates nothing.
-    thread_local XOBListValXOBUnicodeString searchFolders;
+    // Kept from call to call, with its capacity: the folders themselves are
+    // shared strings, so listing them allocates nothing. Process-wide like the
+    // cache, never per thread: a thread's objects with destructors would keep
+    // the library mapped after the host unloads it.
+    static XOBListValXOBUnicodeString searchFolders;
     searchFolders.RemoveAll();
     KYRUtPathServices::GetGraphicPaths(searchFolders);
     const int searchFolderCount = searchFolders.Size();

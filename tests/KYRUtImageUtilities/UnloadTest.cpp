@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <stdlib.h>
 
+#include "XOBListValXOBUnicodeString.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
 
@@ -16,6 +18,8 @@ unsigned long RefCount(XOBPixelImage* image) {
 using StoreByName = void (*)(XOBPixelImage*, const XOBUnicodeString&);
 using StoreGenerated = XOBUnicodeString (*)(XOBPixelImage*);
 using Present = int (*)();
+using FindInFolders = long (*)(const XOBUnicodeString&, const XOBListValXOBUnicodeString&,
+                               const XOBListValXOBUnicodeString&, XOBUnicodeString&);
 
 TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
     XOBPixelImage* images[] = {new XOBPixelImage(1, 1), new XOBPixelImage(2, 2),
@@ -29,7 +33,13 @@ TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
             library, "_ZN15KYRUtImageUtils10StoreImageEP13XOBPixelImageRK16XOBUnicodeString"));
         auto storeGenerated = reinterpret_cast<StoreGenerated>(
             dlsym(library, "_ZN15KYRUtImageUtils10StoreImageEP13XOBPixelImage"));
+        // Finding keeps state between calls; it must not keep the library.
+        auto find = reinterpret_cast<FindInFolders>(
+            dlsym(library,
+                  "_ZN15KYRUtImageUtils9FindImageERK16XOBUnicodeStringRK26"
+                  "XOBListValXOBUnicodeStringS5_RS0_"));
         ASSERT_NE(present, nullptr);
+        ASSERT_NE(find, nullptr);
         ASSERT_NE(store, nullptr);
         ASSERT_NE(storeGenerated, nullptr);
         EXPECT_EQ(present(), 1);
@@ -39,10 +49,19 @@ TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
         store(images[1], "second");
         EXPECT_STREQ(storeGenerated(images[2]), "0");  // a fresh load counts from 0
         EXPECT_EQ(RefCount(images[0]), 3u);
+        XOBListValXOBUnicodeString folders;
+        XOBListValXOBUnicodeString extensions;
+        folders.Append("icons");
+        extensions.Append(".png");
+        XOBUnicodeString relativePath;
+        setenv("XOBGraphicPath", "/nonexistent-graphics", 1);
+        find("nothere", folders, extensions, relativePath);
 
         ASSERT_EQ(dlclose(library), 0);
         EXPECT_EQ(dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
             << "the library stayed mapped after dlclose";
+        EXPECT_EQ(dlopen("libKYRUtGeneral.so.1", RTLD_NOW | RTLD_NOLOAD), nullptr)
+            << "the utilities library, which only the library uses, stayed mapped";
         for (XOBPixelImage* image : images) EXPECT_EQ(RefCount(image), 1u) << "round " << round;
     }
     for (XOBPixelImage* image : images) EXPECT_EQ(image->Release(), 0u);
