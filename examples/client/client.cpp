@@ -14,8 +14,7 @@ int main(int argc, char** argv) {
     const XOBPixelImageRef icon(KYRUtImageUtils::GetImage(
         name, KYRUtImageUtils::mNormalIconsFolder, /*addPngExt=*/true, /*directPath=*/false));
     if (!icon) {
-        std::fprintf(stderr, "client: %s.png: %s\n", name,
-                     XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError()));
+        std::fprintf(stderr, "client: %s.png: %s\n", name, XOBPixelImage::GetLastLoadErrorDetail());
         return 1;
     }
     int width = 0;
