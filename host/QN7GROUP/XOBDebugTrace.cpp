@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace {
@@ -44,6 +45,7 @@ void XOBDebugTraceWrite(std::string_view topic, std::string_view line) {
     std::size_t left = text.size();
     while (left > 0) {
         const ssize_t written = ::write(STDERR_FILENO, cursor, left);
+        if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return;  // nowhere to report a failing stderr
         cursor += written;
         left -= static_cast<std::size_t>(written);

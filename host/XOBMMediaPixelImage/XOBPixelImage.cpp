@@ -53,21 +53,6 @@ XOBPixelImage* DecodeMemory(const XOBImageFormat& format, const unsigned char* d
     });
 }
 
-}  // namespace
-
-XOBPixelImage::XOBPixelImage(int width, int height) {
-    if (width < 1 || height < 1) return;
-    if (width > INT_MAX / 4) throw std::bad_alloc();
-    mPixels = static_cast<unsigned char*>(std::calloc(std::size_t(width) * std::size_t(height), 4));
-    if (!mPixels) throw std::bad_alloc();
-    mWidth = width;
-    mHeight = height;
-}
-
-XOBPixelImage::~XOBPixelImage() { std::free(mPixels); }
-
-namespace {
-
 XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags) {
     if (!IsDefinedState(state) || flags != XOB_LOAD_DEFAULT) {
         return Fail(XOBImageLoadError::kInvalidArgument);
@@ -98,6 +83,17 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
 }
 
 }  // namespace
+
+XOBPixelImage::XOBPixelImage(int width, int height) {
+    if (width < 1 || height < 1) return;
+    if (width > INT_MAX / 4) throw std::bad_alloc();
+    mPixels = static_cast<unsigned char*>(std::calloc(std::size_t(width) * std::size_t(height), 4));
+    if (!mPixels) throw std::bad_alloc();
+    mWidth = width;
+    mHeight = height;
+}
+
+XOBPixelImage::~XOBPixelImage() { std::free(mPixels); }
 
 XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
                                              int flags) {
