@@ -12,9 +12,12 @@ bool XOBPngRowDecoder::FailFilter(unsigned type, std::uint32_t row) noexcept {
     return false;
 }
 
+// The two rows that let Paeth rows go four at a time cost a small image more
+// than they save, and would make its decode peak well above its pixels.
 int XOBPngRowDecoder::ScratchRows(const XOBPngHeader& header) noexcept {
     const int stride = header.FilterStride();
-    return stride == 3 || stride == 4 ? kMaxScratchRows : 3;
+    const bool quads = (stride == 3 || stride == 4) && header.mHeight >= kMinQuadImageHeight;
+    return quads ? kMaxScratchRows : 3;
 }
 
 std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {

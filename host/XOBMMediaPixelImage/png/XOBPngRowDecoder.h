@@ -11,7 +11,8 @@
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (the rows being unfiltered and the one above them: five for 3- and
-// 4-byte pixels, whose Paeth rows may go four at a time, else three) and one
+// 4-byte pixels of images at least 32 rows high, whose Paeth rows may go four
+// at a time, else three) and one
 // RGBA row for passes, whose pixels are spread out afterwards.
 class XOBPngRowDecoder {
 public:
@@ -58,6 +59,7 @@ private:
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
     static constexpr int kMaxScratchRows = 5;
+    static constexpr std::uint32_t kMinQuadImageHeight = 32;
     static int ScratchRows(const XOBPngHeader& header) noexcept;
     std::unique_ptr<unsigned char[]> mScratch;
     unsigned char* mRows[kMaxScratchRows] = {};
