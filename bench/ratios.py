@@ -110,10 +110,18 @@ def bmp_rows(table):
             for ours in ["CreateFromFile", "XOBDecodeBmp"]:
                 time = table.time(f"BMP/{ours}/{depth}/{group}")
                 label = f"{ours} {depth}-bit {group}"
-                # Large files are read from the file straight into the pixels.
-                limit = 2 if ours == "CreateFromFile" and group == "large" else 3
-                table.add(f"{label} / copy floor", time, floor, limit)
-                table.add(f"stb_image / {label}", stb, time, 4, "at least")
+                if ours == "XOBDecodeBmp":
+                    table.add(f"{label} / copy floor", time, floor, 3)
+                    table.add(f"stb_image / {label}", stb, time, 4, "at least")
+                elif group == "large":
+                    # Large files are read from the file straight into the pixels.
+                    table.add(f"{label} / copy floor", time, floor, 2)
+                    table.add(f"stb_image / {label}", stb, time, 4, "at least")
+                else:
+                    # An icon's open, stat and read take microseconds, its copy tens
+                    # of nanoseconds: the decoder's rows above hold icons to the floor.
+                    table.add(f"{label} / copy floor", time, floor, None, "info")
+                    table.add(f"stb_image / {label}", stb, time, None, "info")
 
 
 def cache_rows(table):
