@@ -26,7 +26,10 @@ std::string gSearchListFolder;
 // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
 // empty entries add nothing, so nothing is looked for at the root.
 const std::string& SearchList(const char* value, const char* folder) {
-    if (gSearchListValue == value && gSearchListFolder == folder) return gSearchList;
+    if (std::strcmp(gSearchListValue.c_str(), value) == 0 &&
+        std::strcmp(gSearchListFolder.c_str(), folder) == 0) {
+        return gSearchList;
+    }
     const std::size_t valueLength = std::strlen(value);
     const std::size_t folderLength = std::strlen(folder);
     const std::size_t entries = std::count(value, value + valueLength, ';') + 1;
@@ -59,8 +62,10 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
     if (!value || !*value) return -1;
 
     const char* found = XOBFindPath(fileName, SearchList(value, folder).c_str());
-    if (!found || !*found || std::strlen(found) >= XOB_MAX_PATH) return -1;
-    std::memcpy(foundPath, found, std::strlen(found) + 1);
+    if (!found || !*found) return -1;
+    const std::size_t foundLength = std::strlen(found);
+    if (foundLength >= XOB_MAX_PATH) return -1;
+    std::memcpy(foundPath, found, foundLength + 1);
     return 0;
 }
 

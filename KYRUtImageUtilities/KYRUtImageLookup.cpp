@@ -17,14 +17,25 @@ char gFolderCandidateBuffer[XOB_MAX_PATH];  // without: the file being tried, th
 // (XOB_MAX_PATH bytes) when it fits, else in `spill`, since a candidate too
 // long for a path buffer may still fit once its leading "/"s meet a search
 // folder. An empty folder leaves the name as it is.
-const char* JoinCandidate(const char* folder, const char* fileName, char* buffer,
-                          std::string& spill) {
+std::string_view JoinCandidate(const char* folder, const char* fileName, char* buffer,
+                               std::string& spill) {
     if (!*folder) return fileName;
     const std::size_t length = XOBJoinPath(folder, fileName, buffer, XOB_MAX_PATH);
-    if (length < XOB_MAX_PATH) return buffer;
+    if (length < XOB_MAX_PATH) return {buffer, length};
     spill.resize(length);
     XOBJoinPath(folder, fileName, spill.data(), length + 1);
-    return spill.c_str();
+    return spill;
+}
+
+// `searchFolder` joined with `candidate` into gCandidateBuffer, as XOBMakePath
+// joins them; false when that does not fit, after XOBMakePath has told the
+// probe observers so.
+bool JoinSearchCandidate(const char* searchFolder, std::string_view candidate) {
+    if (XOBJoinPath(searchFolder, candidate, gCandidateBuffer, XOB_MAX_PATH) < XOB_MAX_PATH) {
+        return true;
+    }
+    XOBMakePath(searchFolder, candidate.data(), gCandidateBuffer);
+    return false;
 }
 
 }  // namespace
@@ -45,7 +56,8 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     static XOBListValXOBUnicodeString searchFolders;
     searchFolders.RemoveAll();
     KYRUtPathServices::GetGraphicPaths(searchFolders);
-    const int searchFolderCount = searchFolders.Size();
+    const XOBListValXOBUnicodeString& sharedFolders = searchFolders;
+    const int searchFolderCount = sharedFolders.Size();
     const int folderCount = folders.Size();
 
     XOBFileInfo info;
@@ -58,16 +70,16 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
              extension.CastToCharPtr()[0] == '.' ? "" : ".",
              std::string_view(extension.CastToCharPtr(), extension.GetLengthInBytes())});
         for (int f = 1; f <= folderCount; ++f) {
-            const char* candidate =
+            const std::string_view candidate =
                 JoinCandidate(folders[f], fileName.Chars(), candidateBuffer, longCandidate);
             for (int s = 1; s <= searchFolderCount; ++s) {
                 // A join that does not fit the buffer is a path that is not there.
-                if (XOBMakePath(searchFolders[s], candidate, gCandidateBuffer) != S_OK) continue;
+                if (!JoinSearchCandidate(sharedFolders[s], candidate)) continue;
                 if (XOBGetFileInfo(gCandidateBuffer, &info) == 0) {
                     // The name as given, bytes after a NUL too, when no folder precedes it.
-                    relativePath = candidate == fileName.Chars()
+                    relativePath = candidate.data() == fileName.Chars()
                                        ? XOBUnicodeString(fileName.Chars(), fileName.Size())
-                                       : XOBUnicodeString(candidate);
+                                       : XOBUnicodeString(candidate.data(), candidate.size());
                     return S_OK;
                 }
             }

@@ -17,13 +17,40 @@ namespace {
 XOBFileProbeObserver gObserver = nullptr;
 void* gObserverContext = nullptr;
 
-// The folder without its trailing separators and the path without its
-// leading ones: the join puts exactly one "/" between them.
-void Trim(std::string_view& folder, std::string_view& path) {
-    while (!folder.empty() && IsSeparator(folder.back()) && folder.size() > 1) {
-        folder.remove_suffix(1);
-    }
+// A join, measured: the folder without its trailing separators and the path
+// without its leading ones, with one "/" between them unless the folder is the
+// root or the path ends up empty. An empty folder or path leaves the other one
+// as it is.
+struct JoinPieces {
+    std::string_view first;
+    std::string_view second;
+    bool slash = false;
+
+    std::size_t Length() const { return first.size() + (slash ? 1 : 0) + second.size(); }
+};
+
+JoinPieces Pieces(std::string_view folder, std::string_view path) {
+    if (folder.empty() || path.empty()) return {folder.empty() ? path : folder, {}, false};
+    while (folder.size() > 1 && IsSeparator(folder.back())) folder.remove_suffix(1);
     while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
+    const bool rootFolder = folder.size() == 1 && IsSeparator(folder[0]);
+    return {folder, path, !rootFolder && !path.empty()};
+}
+
+// Writes the pieces and a NUL at `out`, which may be where the folder lies.
+void Write(char* out, const JoinPieces& pieces) {
+    char* cursor = out;
+    const auto put = [&cursor](std::string_view text) {
+        if (text.empty()) return;
+        std::memmove(cursor, text.data(), text.size());
+        cursor += text.size();
+    };
+    put(pieces.first);
+    if (pieces.slash) *cursor++ = '/';
+    put(pieces.second);
+    // Copied whole, then mended: most paths hold no "\" at all.
+    for (char* c = out; (c = static_cast<char*>(std::memchr(c, '\\', cursor - c)));) *c = '/';
+    *cursor = '\0';
 }
 
 void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
@@ -35,70 +62,7 @@ void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
     if (gObserver) gObserver(path, kind, answer, gObserverContext);
 }
 
-}  // namespace
-
-std::size_t JoinedLength(std::string_view folder, std::string_view path) {
-    if (folder.empty()) return path.size();
-    if (path.empty()) return folder.size();
-    Trim(folder, path);
-    const bool rootFolder = folder.size() == 1 && IsSeparator(folder[0]);
-    return folder.size() + (rootFolder || path.empty() ? 0 : 1) + path.size();
-}
-
-void JoinInto(char* out, std::string_view folder, std::string_view path) {
-    char* cursor = out;
-    // Copied whole, then mended: most paths hold no "\\" at all.
-    const auto put = [&cursor](std::string_view text) {
-        if (text.empty()) return;
-        std::memmove(cursor, text.data(), text.size());  // `out` may be `folder`
-        char* const end = cursor + text.size();
-        for (char* c = cursor; (c = static_cast<char*>(std::memchr(c, '\\', end - c)));) *c = '/';
-        cursor = end;
-    };
-    if (folder.empty() || path.empty()) {
-        put(folder.empty() ? path : folder);
-    } else {
-        Trim(folder, path);
-        put(folder);
-        const bool rootFolder = folder.size() == 1 && IsSeparator(folder[0]);
-        if (!rootFolder && !path.empty()) *cursor++ = '/';
-        put(path);
-    }
-    *cursor = '\0';
-}
-
-bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
-                    std::string_view path) {
-    if (JoinedLength(folder, path) >= capacity) {
-        out[0] = '\0';
-        return false;
-    }
-    JoinInto(out, folder, path);
-    return true;
-}
-
-std::string Join(std::string_view folder, std::string_view path) {
-    std::string joined(JoinedLength(folder, path), '\0');
-    JoinInto(joined.data(), folder, path);
-    return joined;
-}
-
-bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind) {
-    if (JoinIntoBuffer(out, XOB_MAX_PATH, folder, path)) return true;
-    Tell(Join(folder, path).c_str(), kind, XOBFileProbeAnswer::kTooLong);
-    return false;
-}
-
-Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
-    // "\" separates like "/": ask the file system with the one it knows.
-    std::string normalized;
-    if (std::strchr(path, '\\')) {
-        normalized = path;
-        for (char& c : normalized) c = c == '\\' ? '/' : c;
-        path = normalized.c_str();
-    }
-    struct stat local;
-    struct stat* st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
+Found StatAndTell(const char* path, XOBFileProbeKind kind, struct stat* st) {
     Found found = Found::kNothing;
     XOBFileProbeAnswer answer = XOBFileProbeAnswer::kNotFound;
     if (::stat(path, st) == 0) {
@@ -113,6 +77,49 @@ Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     }
     Tell(path, kind, answer);
     return found;
+}
+
+}  // namespace
+
+bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
+                    std::string_view path) {
+    const JoinPieces pieces = Pieces(folder, path);
+    if (pieces.Length() >= capacity) {
+        out[0] = '\0';
+        return false;
+    }
+    Write(out, pieces);
+    return true;
+}
+
+std::string Join(std::string_view folder, std::string_view path) {
+    const JoinPieces pieces = Pieces(folder, path);
+    std::string joined(pieces.Length(), '\0');
+    Write(joined.data(), pieces);
+    return joined;
+}
+
+bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind) {
+    if (JoinIntoBuffer(out, XOB_MAX_PATH, folder, path)) return true;
+    Tell(Join(folder, path).c_str(), kind, XOBFileProbeAnswer::kTooLong);
+    return false;
+}
+
+Found ProbeJoined(const char* path, XOBFileProbeKind kind) {
+    struct stat st;
+    return StatAndTell(path, kind, &st);
+}
+
+Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
+    // "\" separates like "/": ask the file system with the one it knows.
+    std::string normalized;
+    if (std::strchr(path, '\\')) {
+        normalized = path;
+        for (char& c : normalized) c = c == '\\' ? '/' : c;
+        path = normalized.c_str();
+    }
+    struct stat local;
+    return StatAndTell(path, kind, statBuffer ? static_cast<struct stat*>(statBuffer) : &local);
 }
 
 void SetObserver(XOBFileProbeObserver observer, void* context) {
@@ -139,9 +146,10 @@ long XOBMakePath(const char* folder, const char* path, char* out) {
 
 std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
                         std::size_t capacity) {
-    const std::size_t length = xob_path::JoinedLength(folder, path);
+    const xob_path::JoinPieces pieces = xob_path::Pieces(folder, path);
+    const std::size_t length = pieces.Length();
     if (length < capacity) {
-        xob_path::JoinInto(out, folder, path);
+        xob_path::Write(out, pieces);
     } else if (capacity > 0) {
         out[0] = '\0';
     }
@@ -161,7 +169,7 @@ const char* XOBFindPath(const char* fileName, const char* folderList) {
     const std::string_view name(fileName);
     const bool hit = XOBForEachListEntry(folderList, [&](std::string_view folder) {
         return xob_path::JoinToProbe(found, folder, name, XOBFileProbeKind::kFindPath) &&
-               xob_path::Probe(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
+               xob_path::ProbeJoined(found, XOBFileProbeKind::kFindPath) == xob_path::Found::kFile;
     });
     return hit ? found : nullptr;
 }
@@ -191,7 +199,8 @@ long XOBGetFilePathFromOfficialVariable(const char* relativePath, const char* va
     if (!folders) return XOB_E_NOTFOUND;
     const bool hit = XOBForEachListEntry(folders, [&](std::string_view folder) {
         return xob_path::JoinToProbe(out, folder, relativePath, XOBFileProbeKind::kVariablePath) &&
-               xob_path::Probe(out, XOBFileProbeKind::kVariablePath) != xob_path::Found::kNothing;
+               xob_path::ProbeJoined(out, XOBFileProbeKind::kVariablePath) !=
+                   xob_path::Found::kNothing;
     });
     if (!hit) out[0] = '\0';
     return hit ? S_OK : XOB_E_NOTFOUND;

@@ -12,15 +12,8 @@ namespace xob_path {
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Bytes that folder joined with path takes, without the NUL.
-std::size_t JoinedLength(std::string_view folder, std::string_view path);
-
-// Writes folder joined with path, "\" turned into "/", into `out`, which has
-// room for JoinedLength() + 1 bytes.
-void JoinInto(char* out, std::string_view folder, std::string_view path);
-
-// Joins into a fixed buffer of `capacity` bytes: false, with "" written, when
-// the result does not fit.
+// Writes folder joined with path, "\" turned into "/", into a buffer of
+// `capacity` bytes: false, with "" written, when the result does not fit.
 bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
                     std::string_view path);
 
@@ -30,10 +23,13 @@ std::string Join(std::string_view folder, std::string_view path);
 // the too-long path told to the observers, when it does not fit.
 bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind);
 
-// stat()s the path and tells the observers (the installed one and the debug
-// trace) what it found.
+// stat()s the path, "\" read as "/", and tells the observers (the installed
+// one and the debug trace) what it found.
 enum class Found { kNothing, kFile, kFolder };
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer = nullptr);
+
+// Probe for a path that a join has just written, which holds no "\".
+Found ProbeJoined(const char* path, XOBFileProbeKind kind);
 
 }  // namespace xob_path
 
