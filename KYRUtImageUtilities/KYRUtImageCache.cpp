@@ -6,6 +6,17 @@ KYRUtImageCache::~KYRUtImageCache() { Clear(); }
 
 namespace {
 
+// A name measured once, ordered against the cached names as they order
+// themselves: bytes first, then length.
+struct MeasuredName {
+    std::string_view mText;
+};
+std::string_view TextOf(const XOBUnicodeString& name) {
+    return {name.CastToCharPtr(), name.GetLengthInBytes()};
+}
+bool operator<(const MeasuredName& a, const XOBUnicodeString& b) { return a.mText < TextOf(b); }
+bool operator<(const XOBUnicodeString& a, const MeasuredName& b) { return TextOf(a) < b.mText; }
+
 // No iterator: a hit costs the descent and the reference alone.
 template <class Name>
 XOBPixelImage* LookUpIn(KYRUtImageCache& cache, const Name& name) {
@@ -21,7 +32,9 @@ XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
     return LookUpIn(*this, name);
 }
 
-XOBPixelImage* KYRUtImageCache::Lookup(const char* name) { return LookUpIn(*this, name); }
+XOBPixelImage* KYRUtImageCache::Lookup(std::string_view name) {
+    return LookUpIn(*this, MeasuredName{name});
+}
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
     if (!image || Contains(name)) return false;

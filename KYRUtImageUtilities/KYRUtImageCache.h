@@ -1,6 +1,8 @@
 #ifndef KYRUT_IMAGE_CACHE_H
 #define KYRUT_IMAGE_CACHE_H
 
+#include <string_view>
+
 #include "KYRUtImagePtr.h"
 #include "KYRUtTree.h"
 #include "XOBUnicodeString.h"
@@ -19,7 +21,7 @@ public:
     // The image stored under `name` with a new reference for the caller, or
     // null; by its characters, `name` needs no string made for it.
     XOBPixelImage* Lookup(const XOBUnicodeString& name);
-    XOBPixelImage* Lookup(const char* name);
+    XOBPixelImage* Lookup(std::string_view name);
 
     bool Contains(const XOBUnicodeString& name) { return FindValue(name) != nullptr; }
 

@@ -1,5 +1,7 @@
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "KYRUtImageUtils.h"
 #include "KYRUtPathServices.h"
@@ -30,11 +32,12 @@ std::string_view JoinCandidate(const char* folder, const char* fileName, char* b
 // `searchFolder` joined with `candidate` into gCandidateBuffer, as XOBMakePath
 // joins them; false when that does not fit, after XOBMakePath has told the
 // probe observers so.
-bool JoinSearchCandidate(const char* searchFolder, std::string_view candidate) {
+// `searchFolder` and `candidate` each end in a NUL.
+bool JoinSearchCandidate(std::string_view searchFolder, std::string_view candidate) {
     if (XOBJoinPath(searchFolder, candidate, gCandidateBuffer, XOB_MAX_PATH) < XOB_MAX_PATH) {
         return true;
     }
-    XOBMakePath(searchFolder, candidate.data(), gCandidateBuffer);
+    XOBMakePath(searchFolder.data(), candidate.data(), gCandidateBuffer);
     return false;
 }
 
@@ -54,10 +57,14 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     // cache, never per thread: a thread's objects with destructors would keep
     // the library mapped after the host unloads it.
     static XOBListValXOBUnicodeString searchFolders;
+    // Each folder's characters, measured once for all the candidates.
+    static std::vector<std::string_view> searchFolderTexts;
     searchFolders.RemoveAll();
     KYRUtPathServices::GetGraphicPaths(searchFolders);
-    const XOBListValXOBUnicodeString& sharedFolders = searchFolders;
-    const int searchFolderCount = sharedFolders.Size();
+    searchFolderTexts.clear();
+    for (const XOBUnicodeString& searchFolder : std::as_const(searchFolders)) {
+        searchFolderTexts.emplace_back(searchFolder.CastToCharPtr());
+    }
     const int folderCount = folders.Size();
 
     XOBFileInfo info;
@@ -72,9 +79,9 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
         for (int f = 1; f <= folderCount; ++f) {
             const std::string_view candidate =
                 JoinCandidate(folders[f], fileName.Chars(), candidateBuffer, longCandidate);
-            for (int s = 1; s <= searchFolderCount; ++s) {
+            for (const std::string_view searchFolder : searchFolderTexts) {
                 // A join that does not fit the buffer is a path that is not there.
-                if (!JoinSearchCandidate(sharedFolders[s], candidate)) continue;
+                if (!JoinSearchCandidate(searchFolder, candidate)) continue;
                 if (XOBGetFileInfo(gCandidateBuffer, &info) == 0) {
                     // The name as given, bytes after a NUL too, when no folder precedes it.
                     relativePath = candidate.data() == fileName.Chars()
