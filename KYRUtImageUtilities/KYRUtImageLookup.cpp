@@ -67,7 +67,6 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     }
     const int folderCount = folders.Size();
 
-    XOBFileInfo info;
     char candidateBuffer[XOB_MAX_PATH];
     std::string longCandidate;
     for (int e = 1; e <= extensionCount; ++e) {
@@ -82,7 +81,7 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
             for (const std::string_view searchFolder : searchFolderTexts) {
                 // A join that does not fit the buffer is a path that is not there.
                 if (!JoinSearchCandidate(searchFolder, candidate)) continue;
-                if (XOBGetFileInfo(gCandidateBuffer, &info) == 0) {
+                if (XOBGetFileInfo(gCandidateBuffer, nullptr) == 0) {
                     // The name as given, bytes after a NUL too, when no folder precedes it.
                     relativePath = candidate.data() == fileName.Chars()
                                        ? XOBUnicodeString(fileName.Chars(), fileName.Size())
@@ -102,7 +101,6 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     if (name.IsEmpty()) return E_FAIL;
     const int folderCount = folders.Size();
 
-    XOBFileInfo info;
     for (int f = 1; f <= folderCount; ++f) {
         const XOBUnicodeString& folder = folders[f];
         // Cleared and checked: a folder that does not resolve is skipped
@@ -115,7 +113,7 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
         }
         // The relative path is joined anew from the folder as written, which
         // may be longer than where it lies: one that does not fit skips it.
-        if (XOBGetFileInfo(gFolderCandidateBuffer, &info) == 0 &&
+        if (XOBGetFileInfo(gFolderCandidateBuffer, nullptr) == 0 &&
             XOBMakePath(folder, name, gFolderCandidateBuffer) == S_OK) {
             relativePath = gFolderCandidateBuffer;
             return S_OK;

@@ -53,12 +53,15 @@ void Write(char* out, const JoinPieces& pieces) {
     *cursor = '\0';
 }
 
+// Out of line, so that a probe nobody traces pays nothing for the line.
+[[gnu::noinline]] void TraceProbe(const char* path, XOBFileProbeAnswer answer) {
+    XOBDebugTraceWrite("lookup", "probe " + XOBDescribeFileProbe(path, answer));
+}
+
 void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
     // The trace's topics are read once per process: so is the answer.
     static const bool traced = XOBDebugTraceEnabled("lookup");
-    if (traced) {
-        XOBDebugTraceWrite("lookup", "probe " + XOBDescribeFileProbe(path, answer));
-    }
+    if (traced) TraceProbe(path, answer);
     if (gObserver) gObserver(path, kind, answer, gObserverContext);
 }
 
@@ -110,16 +113,21 @@ Found ProbeJoined(const char* path, XOBFileProbeKind kind) {
     return StatAndTell(path, kind, &st);
 }
 
+namespace {
+
+// "\" separates like "/": the file system is asked with the one it knows.
+[[gnu::noinline]] Found ProbeMended(const char* path, XOBFileProbeKind kind, struct stat* st) {
+    std::string mended = path;
+    for (char& c : mended) c = c == '\\' ? '/' : c;
+    return StatAndTell(mended.c_str(), kind, st);
+}
+
+}  // namespace
+
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
-    // "\" separates like "/": ask the file system with the one it knows.
-    std::string normalized;
-    if (std::strchr(path, '\\')) {
-        normalized = path;
-        for (char& c : normalized) c = c == '\\' ? '/' : c;
-        path = normalized.c_str();
-    }
     struct stat local;
-    return StatAndTell(path, kind, statBuffer ? static_cast<struct stat*>(statBuffer) : &local);
+    struct stat* const st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
+    return std::strchr(path, '\\') ? ProbeMended(path, kind, st) : StatAndTell(path, kind, st);
 }
 
 void SetObserver(XOBFileProbeObserver observer, void* context) {
