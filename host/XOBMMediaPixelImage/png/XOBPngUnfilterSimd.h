@@ -272,10 +272,10 @@ inline __m128i Absolute(__m128i x) {
 // distance by left cleared, so the Paeth choice falls to its own predictor.
 inline __m128i QuadStep(__m128i left, __m128i up, __m128i upLeft, __m128i delta,
                         const QuadMasks& masks) {
-    const __m128i mirrored = _mm_sub_epi16(_mm_add_epi16(upLeft, upLeft), up);
     const __m128i byLeft = _mm_and_si128(Absolute(_mm_sub_epi16(up, upLeft)), masks.paeth);
     const __m128i byUp = Absolute(_mm_sub_epi16(left, upLeft));
-    const __m128i byUpLeft = Absolute(_mm_sub_epi16(left, mirrored));
+    const __m128i byUpLeft =
+        Absolute(_mm_add_epi16(_mm_sub_epi16(left, upLeft), _mm_sub_epi16(up, upLeft)));
     const __m128i upOrUpLeft = Blend(up, upLeft, _mm_cmpgt_epi16(byUp, byUpLeft));
     const __m128i notLeft = _mm_cmpgt_epi16(byLeft, _mm_min_epi16(byUp, byUpLeft));
     const __m128i sum = _mm_add_epi16(_mm_and_si128(left, masks.left), _mm_and_si128(up, masks.up));
