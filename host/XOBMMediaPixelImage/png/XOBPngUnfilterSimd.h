@@ -8,8 +8,8 @@
 
 // The Sub, Average and Paeth filters chain every byte to the byte one pixel to
 // its left, so a row cannot be vectorised across pixels; a whole pixel of 3 to
-// 8 bytes moves through each step at once instead, and two Paeth rows go side
-// by side.
+// 8 bytes moves through each step at once instead, and two Paeth rows, or
+// four rows of any filters, go side by side.
 
 #include <emmintrin.h>
 #if XOB_PNG_SIMD_AVX2
