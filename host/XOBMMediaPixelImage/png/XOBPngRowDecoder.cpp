@@ -61,19 +61,42 @@ void XOBPngRowDecoder::Start(std::uint32_t width) noexcept {
     mRow = 0;
 }
 
+namespace {
+
+// The dependency chains along the row that two pairs of rows would run one
+// after another: a pair of Paeth rows runs as one, and each other Paeth or
+// Average row as one of its own. Four rows side by side run as about one.
+int PairChains(const unsigned types[4]) {
+    const auto chained = [](unsigned type) {
+        return type == static_cast<unsigned>(XOBPngFilter::kAverage) ||
+               type == static_cast<unsigned>(XOBPngFilter::kPaeth);
+    };
+    const auto paeth = static_cast<unsigned>(XOBPngFilter::kPaeth);
+    int chains = 0;
+    for (int k = 0; k < 4; k += 2) {
+        chains += types[k] == paeth && types[k + 1] == paeth
+                      ? 1
+                      : int{chained(types[k])} + int{chained(types[k + 1])};
+    }
+    return chains;
+}
+
+}  // namespace
+
 bool XOBPngRowDecoder::DecodeQuad(const unsigned char* filtered, unsigned char* out,
                                   std::size_t rowStep, bool direct) noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mWidth);
     const std::size_t filteredBytes = rowBytes + 1;
-    const auto paeth = static_cast<unsigned char>(XOBPngFilter::kPaeth);
+    unsigned types[4];
     const unsigned char* rowsIn[4];
     unsigned char* rowsOut[4];
     for (int k = 0; k < 4; ++k) {
-        if (filtered[k * filteredBytes] != paeth) return false;
+        types[k] = filtered[k * filteredBytes];
         rowsIn[k] = filtered + k * filteredBytes + 1;
         rowsOut[k] = direct ? out + k * rowStep : mRows[(mNext + k) % mScratchRows];
     }
-    if (!XOBUnfilterPngPaethQuad(rowsIn, mAbove, rowsOut, rowBytes, mHeader.FilterStride())) {
+    if (PairChains(types) < 2 ||
+        !XOBUnfilterPngRowQuad(types, rowsIn, mAbove, rowsOut, rowBytes, mHeader.FilterStride())) {
         return false;
     }
     mAbove = rowsOut[3];
@@ -88,8 +111,8 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     const std::size_t filteredBytes = rowBytes + 1;
     const int stride = mHeader.FilterStride();
     const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mHeader.mInterlaced;
-    // Four Paeth rows in a row run side by side where the path has a routine
-    // for them; other rows are taken two at a time, which lets two Paeth rows
+    // Four rows run side by side where the path has a routine for them and
+    // that pays; other rows are taken two at a time, which lets two Paeth rows
     // run side by side.
     const std::uint32_t end = mRow + height;
     while (mRow + 2 <= end) {

@@ -11,8 +11,8 @@
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (the rows being unfiltered and the one above them: five for 3- and
-// 4-byte pixels of images at least 32 rows high, whose Paeth rows may go four
-// at a time, else three) and one
+// 4-byte pixels of images at least 32 rows high, whose rows may go four at a
+// time, else three) and one
 // RGBA row for passes, whose pixels are spread out afterwards.
 class XOBPngRowDecoder {
 public:
@@ -47,7 +47,7 @@ public:
 private:
     // Records the row whose filter type is unknown; false.
     bool FailFilter(unsigned type, std::uint32_t row) noexcept;
-    // Unfilters the four rows at `filtered` when all four are Paeth rows and
+    // Unfilters the four rows at `filtered` side by side when that pays and
     // the unfilter path takes them together, into scratch or, when `direct`,
     // into `out` rows `rowStep` apart; false, doing nothing, otherwise.
     bool DecodeQuad(const unsigned char* filtered, unsigned char* out, std::size_t rowStep,

@@ -167,14 +167,17 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
     return true;
 }
 
-bool XOBUnfilterPngPaethQuad(const unsigned char* const filtered[4], const unsigned char* previous,
-                             unsigned char* const rows[4], std::size_t rowBytes,
-                             int stride) noexcept {
+bool XOBUnfilterPngRowQuad(const unsigned filterTypes[4], const unsigned char* const filtered[4],
+                           const unsigned char* previous, unsigned char* const rows[4],
+                           std::size_t rowBytes, int stride) noexcept {
+    for (int k = 0; k < 4; ++k) {
+        if (filterTypes[k] > kPaeth) return false;
+    }
     const XOBPngUnfilterRoutines& routines = *CurrentRoutines();
-    const XOBPngQuadRoutine quad = stride == 4   ? routines.mPaethQuad4
-                                   : stride == 3 ? routines.mPaethQuad3
+    const XOBPngQuadRoutine quad = stride == 4   ? routines.mQuad4
+                                   : stride == 3 ? routines.mQuad3
                                                  : nullptr;
     if (!quad) return false;
-    quad(filtered, previous, rows, rowBytes);
+    quad(filterTypes, filtered, previous, rows, rowBytes);
     return true;
 }

@@ -23,16 +23,18 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
                            const unsigned char* previous, unsigned char* row0, unsigned char* row1,
                            std::size_t rowBytes, int stride) noexcept;
 
-// Four Paeth rows in a row, each below the one before: row k of `filtered`
-// (its bytes after the filter-type byte) is unfiltered into `rows`[k]
-// against `rows`[k - 1], row 0 against `previous`. The rows run side by
-// side, each a pixel behind the one above. False, touching nothing, where the
-// path in use has no such routine for `stride` (only 3- and 4-byte pixels
-// have one); the rows are then for XOBUnfilterPngRowPair. No two buffers may
-// overlap.
-bool XOBUnfilterPngPaethQuad(const unsigned char* const filtered[4], const unsigned char* previous,
-                             unsigned char* const rows[4], std::size_t rowBytes,
-                             int stride) noexcept;
+// Four rows in a row, each below the one before and each with its own
+// filter: row k of `filtered` (its bytes after the filter-type byte, whose
+// value is `filterTypes`[k]) is unfiltered into `rows`[k] against
+// `rows`[k - 1], row 0 against `previous`. The rows run side by side, each a
+// pixel behind the one above, which pays when two or more of them are
+// filters that chain along the row. False, touching nothing, for a filter
+// type beyond Paeth or where the path in use has no such routine for
+// `stride` (the SIMD paths have one for 3- and 4-byte pixels); the rows are
+// then for XOBUnfilterPngRowPair. No two buffers may overlap.
+bool XOBUnfilterPngRowQuad(const unsigned filterTypes[4], const unsigned char* const filtered[4],
+                           const unsigned char* previous, unsigned char* const rows[4],
+                           std::size_t rowBytes, int stride) noexcept;
 
 // The instruction sets the filters can run on. The best one the processor
 // runs is used unless a test asks for another.

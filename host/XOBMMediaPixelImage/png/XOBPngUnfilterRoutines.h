@@ -25,8 +25,10 @@ using XOBPngPairRoutine = void (*)(const unsigned char* __restrict filtered0,
                                    const unsigned char* __restrict previous,
                                    unsigned char* __restrict row0, unsigned char* __restrict row1,
                                    std::size_t size);
-// Undoes Paeth on four rows in a row (as XOBUnfilterPngPaethQuad).
-using XOBPngQuadRoutine = void (*)(const unsigned char* const* filtered,
+// Undoes the filters of four rows in a row (as XOBUnfilterPngRowQuad), their
+// types all known.
+using XOBPngQuadRoutine = void (*)(const unsigned* filterTypes,
+                                   const unsigned char* const* filtered,
                                    const unsigned char* __restrict previous,
                                    unsigned char* const* rows, std::size_t size);
 
@@ -40,9 +42,9 @@ struct XOBPngUnfilterRoutines {
     // Paeth pairs of 3- and 4-byte pixels; null where rows go one at a time.
     XOBPngPairRoutine mPaethPair3;
     XOBPngPairRoutine mPaethPair4;
-    // Paeth quads of 3- and 4-byte pixels; null where there is no such path.
-    XOBPngQuadRoutine mPaethQuad3;
-    XOBPngQuadRoutine mPaethQuad4;
+    // Quads of 3- and 4-byte pixels; null where there is no such path.
+    XOBPngQuadRoutine mQuad3;
+    XOBPngQuadRoutine mQuad4;
 };
 
 #if XOB_PNG_UNFILTER_SIMD

@@ -8,8 +8,8 @@
 
 // The Sub, Average and Paeth filters chain every byte to the byte one pixel to
 // its left, so a row cannot be vectorised across pixels; a whole pixel of 3 to
-// 8 bytes moves through each step at once instead, and two Paeth rows go side
-// by side.
+// 8 bytes moves through each step at once instead, and two Paeth rows, or
+// four rows of any filters, go side by side.
 
 #include <emmintrin.h>
 #if XOB_PNG_SIMD_AVX2
@@ -231,16 +231,56 @@ void PaethPair(const Byte* __restrict filtered0, const Byte* __restrict filtered
     StorePixel<S, false>(row1 + size - S, _mm_srli_si128(last, 4));
 }
 
+// Which predictor each 16-bit lane of a quad step takes, by row: Paeth lanes
+// take PaethStep's; the others take their left byte, their up byte, both, or
+// neither, and Average lanes half of what they take.
+struct QuadMasks {
+    __m128i paeth, left, up, average;
+};
+
+// The masks of a 128-bit half that holds a row of filter `low` and one of
+// filter `high` (0 None, 1 Sub, 2 Up, 3 Average, 4 Paeth).
+inline QuadMasks QuadMasksOf(unsigned low, unsigned high) {
+    const auto lanes = [&](auto takes) {
+        return _mm_set_epi64x(takes(high) ? -1 : 0, takes(low) ? -1 : 0);
+    };
+    return {
+        lanes([](unsigned type) { return type == 4; }),
+        lanes([](unsigned type) { return type == 1 || type == 3 || type == 4; }),
+        lanes([](unsigned type) { return type == 2 || type == 3; }),
+        lanes([](unsigned type) { return type == 3; }),
+    };
+}
+
+inline __m128i Blend(__m128i a, __m128i b, __m128i takeB) {
 #if XOB_PNG_SIMD_AVX2
-// The Paeth step of PaethStep on sixteen 16-bit lanes.
-inline __m256i PaethStep(__m256i left, __m256i up, __m256i upLeft, __m256i delta) {
-    const __m256i mirrored = _mm256_sub_epi16(_mm256_add_epi16(upLeft, upLeft), up);
-    const __m256i byLeft = _mm256_abs_epi16(_mm256_sub_epi16(up, upLeft));
-    const __m256i byUp = _mm256_abs_epi16(_mm256_sub_epi16(left, upLeft));
-    const __m256i byUpLeft = _mm256_abs_epi16(_mm256_sub_epi16(left, mirrored));
-    const __m256i upOrUpLeft = _mm256_blendv_epi8(up, upLeft, _mm256_cmpgt_epi16(byUp, byUpLeft));
-    const __m256i notLeft = _mm256_cmpgt_epi16(byLeft, _mm256_min_epi16(byUp, byUpLeft));
-    return _mm256_add_epi8(_mm256_blendv_epi8(left, upOrUpLeft, notLeft), delta);
+    return _mm_blendv_epi8(a, b, takeB);
+#else
+    return _mm_xor_si128(a, _mm_and_si128(_mm_xor_si128(a, b), takeB));
+#endif
+}
+
+inline __m128i Absolute(__m128i x) {
+#if XOB_PNG_SIMD_AVX2
+    return _mm_abs_epi16(x);
+#else
+    return _mm_max_epi16(x, _mm_sub_epi16(_mm_setzero_si128(), x));
+#endif
+}
+
+// One step of any filter in each lane. A lane that is not Paeth has its
+// distance by left cleared, so the Paeth choice falls to its own predictor.
+inline __m128i QuadStep(__m128i left, __m128i up, __m128i upLeft, __m128i delta,
+                        const QuadMasks& masks) {
+    const __m128i byLeft = _mm_and_si128(Absolute(_mm_sub_epi16(up, upLeft)), masks.paeth);
+    const __m128i byUp = Absolute(_mm_sub_epi16(left, upLeft));
+    const __m128i byUpLeft =
+        Absolute(_mm_add_epi16(_mm_sub_epi16(left, upLeft), _mm_sub_epi16(up, upLeft)));
+    const __m128i upOrUpLeft = Blend(up, upLeft, _mm_cmpgt_epi16(byUp, byUpLeft));
+    const __m128i notLeft = _mm_cmpgt_epi16(byLeft, _mm_min_epi16(byUp, byUpLeft));
+    const __m128i sum = _mm_add_epi16(_mm_and_si128(left, masks.left), _mm_and_si128(up, masks.up));
+    const __m128i own = Blend(sum, _mm_srli_epi16(sum, 1), masks.average);
+    return _mm_add_epi8(Blend(own, upOrUpLeft, notLeft), delta);
 }
 
 // A pixel of an edge step of a quad, loaded or stored byte-exact in the low
@@ -261,41 +301,51 @@ inline void QuadStore(Byte* row, std::ptrdiff_t pixel, std::size_t size, std::ui
     if (at < size) std::memcpy(row + at, &value, S);
 }
 
-// Four Paeth rows of 3- or 4-byte pixels: 64-bit group k of the 256-bit state
-// carries row k's pixel t - k at step t. Its up neighbour is row k - 1's
-// pixel of the step before, group k - 1 of the state, and its up-left the up
-// of the step before; rows before their first pixel, or past their last, run
-// on zeros and store nothing. The steps where every row is inside and has a
-// byte past its pixel take the short path.
+// Four rows of 3- or 4-byte pixels, each with its own filter: at step t row k
+// is at its pixel t - k, rows 0 and 1 in the low and high halves of `upper`,
+// rows 2 and 3 in those of `lower`. A row's up neighbour is the pixel the row
+// above had the step before, one half over, and its up-left the up of the
+// step before; every move stays inside 128 bits. Rows before their first
+// pixel, or past their last, run on zeros and store nothing. The steps where
+// every row is inside and has a byte past its pixel take the short path.
 template <int S>
-void PaethQuad(const Byte* const* filtered, const Byte* __restrict previous, Byte* const* rows,
-               std::size_t size) {
-    const auto pixels = static_cast<std::ptrdiff_t>(size / S);
-    __m256i left = _mm256_setzero_si256();
-    __m256i upLeft = left;
-    const auto step = [&](std::uint32_t up0, __m128i deltas) {
-        const __m256i shifted = _mm256_permute4x64_epi64(left, _MM_SHUFFLE(2, 1, 0, 0));
-        const __m256i above =
-            _mm256_castsi128_si256(_mm_cvtepu8_epi16(_mm_cvtsi32_si128(static_cast<int>(up0))));
-        const __m256i up = _mm256_blend_epi32(shifted, above, 0x03);
-        left = PaethStep(left, up, upLeft, _mm256_cvtepu8_epi16(deltas));
-        upLeft = up;
-        return _mm256_packus_epi16(left, left);
+void Quad(const unsigned* types, const Byte* const* filtered, const Byte* __restrict previous,
+          Byte* const* rows, std::size_t size) {
+    const QuadMasks upperMasks = QuadMasksOf(types[0], types[1]);
+    const QuadMasks lowerMasks = QuadMasksOf(types[2], types[3]);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i upper = zero, lower = zero, upperUpLeft = zero, lowerUpLeft = zero;
+    // Takes the bytes above row 0's pixel and the four rows' stored bytes, 4
+    // each; gives the four rows' new pixels, 4 bytes each.
+    const auto step = [&](std::uint32_t above, __m128i deltas) {
+        const __m128i aboveWide =
+            _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(above)), zero);
+        const __m128i upperUp = _mm_unpacklo_epi64(aboveWide, upper);
+#if XOB_PNG_SIMD_AVX2
+        const __m128i lowerUp = _mm_alignr_epi8(lower, upper, 8);
+#else
+        const __m128i lowerUp =
+            _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(upper), _mm_castsi128_pd(lower), 1));
+#endif
+        upper = QuadStep(upper, upperUp, upperUpLeft, _mm_unpacklo_epi8(deltas, zero), upperMasks);
+        lower = QuadStep(lower, lowerUp, lowerUpLeft, _mm_unpackhi_epi8(deltas, zero), lowerMasks);
+        upperUpLeft = upperUp;
+        lowerUpLeft = lowerUp;
+        return _mm_packus_epi16(upper, lower);
     };
+    // The four rows' new pixels, 4 bytes each.
+    std::uint32_t out[4];
     const auto edgeStep = [&](std::ptrdiff_t t) {
         const __m128i deltas =
             _mm_setr_epi32(static_cast<int>(QuadLoad<S>(filtered[0], t, size)),
                            static_cast<int>(QuadLoad<S>(filtered[1], t - 1, size)),
                            static_cast<int>(QuadLoad<S>(filtered[2], t - 2, size)),
                            static_cast<int>(QuadLoad<S>(filtered[3], t - 3, size)));
-        const __m256i out = step(QuadLoad<S>(previous, t, size), deltas);
-        const __m128i low = _mm256_castsi256_si128(out);
-        const __m128i high = _mm256_extracti128_si256(out, 1);
-        QuadStore<S>(rows[0], t, size, static_cast<std::uint32_t>(_mm_cvtsi128_si32(low)));
-        QuadStore<S>(rows[1], t - 1, size, static_cast<std::uint32_t>(_mm_extract_epi32(low, 1)));
-        QuadStore<S>(rows[2], t - 2, size, static_cast<std::uint32_t>(_mm_cvtsi128_si32(high)));
-        QuadStore<S>(rows[3], t - 3, size, static_cast<std::uint32_t>(_mm_extract_epi32(high, 1)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         step(QuadLoad<S>(previous, t, size), deltas));
+        for (int k = 0; k < 4; ++k) QuadStore<S>(rows[k], t - k, size, out[k]);
     };
+    const auto pixels = static_cast<std::ptrdiff_t>(size / S);
     // Row 0's pixel t has a byte past it up to here.
     const std::ptrdiff_t wideEnd = S == 4 ? pixels : pixels - 1;
     std::ptrdiff_t t = 0;
@@ -306,20 +356,14 @@ void PaethQuad(const Byte* const* filtered, const Byte* __restrict previous, Byt
             std::memcpy(&value, filtered[k] + (t - k) * S, 4);
             return static_cast<int>(value);
         };
-        std::uint32_t up0;
-        std::memcpy(&up0, previous + t * S, 4);
-        const __m256i out = step(up0, _mm_setr_epi32(load(0), load(1), load(2), load(3)));
-        const __m128i low = _mm256_castsi256_si128(out);
-        const __m128i high = _mm256_extracti128_si256(out, 1);
-        const auto store = [&](int k, int value) { std::memcpy(rows[k] + (t - k) * S, &value, 4); };
-        store(0, _mm_cvtsi128_si32(low));
-        store(1, _mm_extract_epi32(low, 1));
-        store(2, _mm_cvtsi128_si32(high));
-        store(3, _mm_extract_epi32(high, 1));
+        std::uint32_t above;
+        std::memcpy(&above, previous + t * S, 4);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         step(above, _mm_setr_epi32(load(0), load(1), load(2), load(3))));
+        for (int k = 0; k < 4; ++k) std::memcpy(rows[k] + (t - k) * S, &out[k], 4);
     }
     for (; t < pixels + 3; ++t) edgeStep(t);
 }
-#endif
 
 template <int S>
 void Sub(const Byte* __restrict filtered, const Byte* __restrict, Byte* __restrict row,
@@ -341,13 +385,8 @@ constexpr XOBPngUnfilterRoutines kRoutines = {
     },
     PaethPair<3>,
     PaethPair<4>,
-#if XOB_PNG_SIMD_AVX2
-    PaethQuad<3>,
-    PaethQuad<4>,
-#else
-    nullptr,
-    nullptr,
-#endif
+    Quad<3>,
+    Quad<4>,
 };
 }  // namespace XOB_PNG_SIMD_NAMESPACE
 

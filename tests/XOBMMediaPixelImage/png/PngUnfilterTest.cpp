@@ -133,43 +133,53 @@ TEST_P(PngUnfilter, RowPairsMatchTwoSingleRows) {
     }
 }
 
-// Four Paeth rows at once give what four single rows give, from one pixel to
-// rows whose tails take the edge steps; the AVX2 path takes 3- and 4-byte
-// pixels, and every path leaves the rest to the pairs. The inputs are exactly
-// as long as the rows and the outputs are guarded.
-TEST_P(PngUnfilter, PaethQuadsMatchFourSingleRows) {
+// Four rows at once give what four single rows give, for mixes of filters in
+// every position (all Paeth, the serial filters among the others, each filter
+// alone), from one pixel to rows whose tails take the edge steps; both SIMD
+// paths take 3- and 4-byte pixels, and every path leaves the rest to the
+// pairs. The inputs are exactly as long as the rows and the outputs are
+// guarded.
+TEST_P(PngUnfilter, RowQuadsMatchFourSingleRows) {
+    static const unsigned kMixes[][4] = {
+        {4, 4, 4, 4}, {4, 2, 4, 2}, {2, 4, 4, 1}, {3, 4, 0, 4}, {4, 3, 3, 4}, {3, 3, 3, 3},
+        {1, 4, 2, 3}, {0, 0, 4, 4}, {0, 1, 2, 3}, {2, 2, 2, 2}, {1, 1, 1, 1}, {0, 0, 0, 0},
+    };
     std::mt19937 random(4444);
     constexpr unsigned char kGuard = 0x5a;
-    for (int stride : {1, 2, 3, 4, 6, 8}) {
-        for (std::size_t pixels : {1, 2, 3, 4, 5, 6, 7, 16, 17, 33}) {
-            for (bool extremes : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << "stride " << stride << ", " << pixels << " pixels");
-                const std::size_t size = pixels * stride;
-                const Bytes previous = Noise(random, size, extremes);
-                Bytes filtered[4], rows[4];
-                const unsigned char* in[4];
-                unsigned char* out[4];
-                for (int k = 0; k < 4; ++k) {
-                    filtered[k] = Noise(random, size, extremes);
-                    rows[k].assign(size + 16, kGuard);
-                    in[k] = filtered[k].data();
-                    out[k] = rows[k].data();
-                }
-                const bool quads = XOBUnfilterPngPaethQuad(in, previous.data(), out, size, stride);
-                const bool expected =
-                    GetParam() == XOBPngUnfilterPath::kAvx2 && (stride == 3 || stride == 4);
-                ASSERT_EQ(quads, expected);
-                const Bytes* above = &previous;
-                Bytes expectedRows[4];
-                for (int k = 0; k < 4; ++k) {
-                    expectedRows[k] = ReferenceUnfilter(4, filtered[k], *above, stride);
-                    above = &expectedRows[k];
-                    EXPECT_EQ(Bytes(rows[k].begin() + static_cast<long>(size), rows[k].end()),
-                              Bytes(16, kGuard));
-                    rows[k].resize(size);
-                    if (quads) {
-                        EXPECT_EQ(rows[k], expectedRows[k]) << "row " << k;
+    for (const unsigned* types : kMixes) {
+        for (int stride : {1, 2, 3, 4, 6, 8}) {
+            for (std::size_t pixels : {1, 2, 3, 4, 5, 6, 7, 16, 17, 33}) {
+                for (bool extremes : {false, true}) {
+                    SCOPED_TRACE(testing::Message()
+                                 << "filters " << types[0] << types[1] << types[2] << types[3]
+                                 << ", stride " << stride << ", " << pixels << " pixels");
+                    const std::size_t size = pixels * stride;
+                    const Bytes previous = Noise(random, size, extremes);
+                    Bytes filtered[4], rows[4];
+                    const unsigned char* in[4];
+                    unsigned char* out[4];
+                    for (int k = 0; k < 4; ++k) {
+                        filtered[k] = Noise(random, size, extremes);
+                        rows[k].assign(size + 16, kGuard);
+                        in[k] = filtered[k].data();
+                        out[k] = rows[k].data();
+                    }
+                    const bool quads =
+                        XOBUnfilterPngRowQuad(types, in, previous.data(), out, size, stride);
+                    const bool expected =
+                        GetParam() != XOBPngUnfilterPath::kPortable && (stride == 3 || stride == 4);
+                    ASSERT_EQ(quads, expected);
+                    const Bytes* above = &previous;
+                    Bytes expectedRows[4];
+                    for (int k = 0; k < 4; ++k) {
+                        expectedRows[k] = ReferenceUnfilter(types[k], filtered[k], *above, stride);
+                        above = &expectedRows[k];
+                        EXPECT_EQ(Bytes(rows[k].begin() + static_cast<long>(size), rows[k].end()),
+                                  Bytes(16, kGuard));
+                        rows[k].resize(size);
+                        if (quads) {
+                            EXPECT_EQ(rows[k], expectedRows[k]) << "row " << k;
+                        }
                     }
                 }
             }
@@ -179,8 +189,17 @@ TEST_P(PngUnfilter, PaethQuadsMatchFourSingleRows) {
 
 TEST_P(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
     const Bytes filtered(8, 1), previous(8, 2);
-    Bytes row(8), rowBelow(8);
+    Bytes row(8), rowBelow(8), quadRows[4] = {Bytes(8, 9), Bytes(8, 9), Bytes(8, 9), Bytes(8, 9)};
+    const unsigned char* quadIn[4] = {filtered.data(), filtered.data(), filtered.data(),
+                                      filtered.data()};
+    unsigned char* quadOut[4] = {quadRows[0].data(), quadRows[1].data(), quadRows[2].data(),
+                                 quadRows[3].data()};
     for (unsigned type : {5u, 6u, 128u, 255u}) {
+        for (int k = 0; k < 4; ++k) {
+            unsigned types[4] = {4, 4, 4, 4};
+            types[k] = type;
+            EXPECT_FALSE(XOBUnfilterPngRowQuad(types, quadIn, previous.data(), quadOut, 8, 4));
+        }
         EXPECT_FALSE(XOBUnfilterPngRow(type, filtered.data(), previous.data(), row.data(), 8, 4));
         for (unsigned other : {0u, 4u}) {
             EXPECT_FALSE(XOBUnfilterPngRowPair(type, filtered.data(), other, filtered.data(),
@@ -189,6 +208,7 @@ TEST_P(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
                                                previous.data(), row.data(), rowBelow.data(), 8, 4));
         }
     }
+    for (const Bytes& untouched : quadRows) EXPECT_EQ(untouched, Bytes(8, 9));
 }
 
 std::string PathName(const testing::TestParamInfo<XOBPngUnfilterPath>& info) {
