@@ -247,18 +247,18 @@ XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned
                                            const XOBBmpLayout& layout, const XOBBmpRowMap& rows) {
     const std::int64_t width = layout.mWidth;
     if (layout.mBitCount <= 8) {
-        XOBBmpPalette palette;
-        XOBReadBmpPalette(head, layout, palette);
 #ifdef XOB_BMP_VECTOR_ROWS
         if (layout.mBitCount == 8 && XOBBmpHasVectorRows()) {
             XOBBmpPalettePlanes planes;
-            XOBSplitBmpPalette(palette, planes);
+            XOBSplitBmpPalette(head, layout, planes);
             return EachRow(source, layout, rows,
                            [&](const unsigned char* stored, unsigned char* out) {
                                XOBDecodeBmpIndexedRowVector(stored, width, planes, out);
                            });
         }
 #endif
+        XOBBmpPalette palette;
+        XOBReadBmpPalette(head, layout, palette);
         return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
             DecodeIndexedRow(stored, width, layout.mBitCount, palette, out);
         });

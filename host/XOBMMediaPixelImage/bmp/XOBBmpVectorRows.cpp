@@ -3,6 +3,8 @@
 #ifdef XOB_BMP_VECTOR_ROWS
 #include <immintrin.h>
 
+#include <cstring>
+
 #define XOB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 
 namespace {
@@ -23,8 +25,8 @@ constexpr ByteTable MakeTable(At at) {
     return table;
 }
 
-// Byte 4i of the colours, for i in [0, 64): with a channel added, that
-// channel of the colours in two vectors of 16.
+// Byte 4i of the palette entries, for i in [0, 64): with a channel's place
+// added, that channel of the entries in two vectors of 16.
 constexpr ByteTable kEveryFourth = MakeTable([](int i) { return 4 * i; });
 
 // Interleaving three channels into words works within 128-bit lanes, so 64
@@ -50,22 +52,38 @@ bool XOBBmpHasVectorRows() noexcept {
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
 }
 
-XOB_AVX512 void XOBSplitBmpPalette(const XOBBmpPalette& palette, XOBBmpPalettePlanes& planes) {
-    // A permute reads its index's low 7 bits, so bytes 32 to 63 pick the same
-    // 32 colours as bytes 0 to 31: the first two vectors' in the low half of
-    // `low`, the last two's in the high half of `high`.
+XOB_AVX512 void XOBSplitBmpPalette(const unsigned char* head, const XOBBmpLayout& layout,
+                                   XOBBmpPalettePlanes& planes) {
+    const unsigned char* entries = head + layout.mPaletteOffset;
+    const std::size_t count = layout.mPaletteCount;
+    if (layout.mPaletteEntrySize != 4) {  // OS/2 1.x, rare: byte by byte
+        std::memset(planes.mPlanes, 0, sizeof planes.mPlanes);
+        for (std::size_t i = 0; i < count; ++i, entries += layout.mPaletteEntrySize) {
+            for (int channel = 0; channel < 3; ++channel) {
+                planes.mPlanes[channel][i] = entries[2 - channel];
+            }
+        }
+        return;
+    }
+    // Four vectors of 16 entries a block; those past the palette load as 0,
+    // black. A permute reads its index's low 7 bits, so bytes 32 to 63 pick
+    // the same 32 entries as bytes 0 to 31: the first two vectors' in the low
+    // half of `low`, the last two's in the high half of `high`.
     constexpr __mmask64 kHighHalf = 0xffffffff00000000ull;
     const __m512i every4th = _mm512_load_si512(kEveryFourth.mBytes);
-    const unsigned char* colours = palette.mColours[0];
-    for (int block = 0; block < 4; ++block, colours += 256) {
-        const __m512i a = _mm512_loadu_si512(colours);
-        const __m512i b = _mm512_loadu_si512(colours + 64);
-        const __m512i c = _mm512_loadu_si512(colours + 128);
-        const __m512i d = _mm512_loadu_si512(colours + 192);
+    for (std::size_t block = 0; block < 4; ++block) {
+        __m512i sixteen[4];
+        for (std::size_t j = 0; j < 4; ++j) {
+            const std::size_t first = 64 * block + 16 * j;
+            sixteen[j] = first < count ? _mm512_maskz_loadu_epi8(LowBits(4 * (count - first)),
+                                                                 entries + 4 * first)
+                                       : _mm512_setzero_si512();
+        }
         for (int channel = 0; channel < 3; ++channel) {
-            const __m512i index = _mm512_add_epi8(every4th, _mm512_set1_epi8(char(channel)));
-            const __m512i low = _mm512_permutex2var_epi8(a, index, b);
-            const __m512i high = _mm512_permutex2var_epi8(c, index, d);
+            // Blue first in the file.
+            const __m512i index = _mm512_add_epi8(every4th, _mm512_set1_epi8(char(2 - channel)));
+            const __m512i low = _mm512_permutex2var_epi8(sixteen[0], index, sixteen[1]);
+            const __m512i high = _mm512_permutex2var_epi8(sixteen[2], index, sixteen[3]);
             _mm512_store_si512(planes.mPlanes[channel] + 64 * block,
                                _mm512_mask_blend_epi8(kHighHalf, low, high));
         }

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "XOBBmpPalette.h"
+#include "XOBBmpLayout.h"
 
 // Row converters for processors with 512-bit vectors and byte permutes
 // (AVX-512 BW and VBMI): 16 to 64 pixels a step, the end of a row by masked
@@ -21,11 +21,15 @@
 bool XOBBmpHasVectorRows() noexcept;
 
 // The palette as three planes of 256 bytes (red, green, blue), the shape a
-// byte permute looks colours up in; every colour is opaque.
+// byte permute looks colours up in; every colour is opaque, and those past
+// the file's palette black, as in XOBBmpPalette.
 struct XOBBmpPalettePlanes {
     alignas(64) unsigned char mPlanes[3][256];
 };
-void XOBSplitBmpPalette(const XOBBmpPalette& palette, XOBBmpPalettePlanes& planes);
+// Reads the palette that `layout` locates in `head` (XOBReadBmpPalette's
+// arguments).
+void XOBSplitBmpPalette(const unsigned char* head, const XOBBmpLayout& layout,
+                        XOBBmpPalettePlanes& planes);
 
 // 8-bit palette indices to RGBA.
 void XOBDecodeBmpIndexedRowVector(const unsigned char* source, std::int64_t width,
