@@ -75,9 +75,11 @@ XOB_AVX512 void XOBSplitBmpPalette(const unsigned char* head, const XOBBmpLayout
         __m512i sixteen[4];
         for (std::size_t j = 0; j < 4; ++j) {
             const std::size_t first = 64 * block + 16 * j;
-            sixteen[j] = first < count ? _mm512_maskz_loadu_epi8(LowBits(4 * (count - first)),
-                                                                 entries + 4 * first)
-                                       : _mm512_setzero_si512();
+            sixteen[j] = first < count
+                             ? _mm512_maskz_loadu_epi8(
+                                   LowBits(static_cast<std::int64_t>(4 * (count - first))),
+                                   entries + 4 * first)
+                             : _mm512_setzero_si512();
         }
         for (int channel = 0; channel < 3; ++channel) {
             // Blue first in the file.
