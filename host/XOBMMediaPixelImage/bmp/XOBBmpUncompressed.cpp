@@ -11,6 +11,7 @@
 #include "XOBBmp64Bit.h"
 #include "XOBBmpBitfields.h"
 #include "XOBBmpPalette.h"
+#include "XOBBmpVectorRows.h"
 
 namespace {
 
@@ -101,9 +102,12 @@ void DecodeBgrRowByBytes(const unsigned char* source, std::int64_t width, unsign
 using BgrRowFunction = void (*)(const unsigned char* source, std::int64_t width,
                                 unsigned char* out);
 
-// The byte shuffle where the processor has it; a 3-byte stride defeats the
+// The widest byte shuffle the processor has; a 3-byte stride defeats the
 // compiler's own vectorising without one.
 BgrRowFunction ChooseBgrRow() {
+#ifdef XOB_BMP_VECTOR_ROWS
+    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgrRowVector;
+#endif
 #if defined(__x86_64__) || defined(__i386__)
     if (__builtin_cpu_supports("ssse3")) return DecodeBgrRowShuffled;
 #endif
@@ -158,6 +162,16 @@ void DecodeBgraRow(const unsigned char* source, std::int64_t width, std::uint32_
     }
 #endif
     DecodeBgraPixels(source + 4 * x, width - x, fill, out + 4 * x);
+}
+
+using BgraRowFunction = void (*)(const unsigned char* source, std::int64_t width,
+                                 std::uint32_t fill, unsigned char* out);
+
+BgraRowFunction ChooseBgraRow() {
+#ifdef XOB_BMP_VECTOR_ROWS
+    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgraRowVector;
+#endif
+    return DecodeBgraRow;
 }
 
 // Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
@@ -233,6 +247,16 @@ XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned
                                            const XOBBmpLayout& layout, const XOBBmpRowMap& rows) {
     const std::int64_t width = layout.mWidth;
     if (layout.mBitCount <= 8) {
+#ifdef XOB_BMP_VECTOR_ROWS
+        if (layout.mBitCount == 8 && XOBBmpHasVectorRows()) {
+            XOBBmpPalettePlanes planes;
+            XOBSplitBmpPalette(head, layout, planes);
+            return EachRow(source, layout, rows,
+                           [&](const unsigned char* stored, unsigned char* out) {
+                               XOBDecodeBmpIndexedRowVector(stored, width, planes, out);
+                           });
+        }
+#endif
         XOBBmpPalette palette;
         XOBReadBmpPalette(head, layout, palette);
         return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
@@ -247,8 +271,9 @@ XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned
     }
     if (layout.mBitCount == 32 && HasByteMasks(layout)) {
         const std::uint32_t fill = layout.mMasks[3] == 0 ? 0xff000000u : 0;
+        const BgraRowFunction decodeRow = ChooseBgraRow();
         return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
-            DecodeBgraRow(stored, width, fill, out);
+            decodeRow(stored, width, fill, out);
         });
     }
     // The layouts that XOBReadsBmpRowsInPlace leaves out, from memory.

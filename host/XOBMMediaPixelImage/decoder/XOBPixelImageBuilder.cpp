@@ -1,5 +1,7 @@
 #include "XOBPixelImageBuilder.h"
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 
@@ -14,6 +16,18 @@ bool IsPlausible(float pixelsPerMillimeter) {
            pixelsPerMillimeter <= kMaxPixelsPerMillimeter;
 }
 
+// A large buffer is first touched as the decoder writes it, one page fault per
+// 4 KiB; asking for huge pages on the whole 2 MiB pages inside it cuts that to
+// one fault per 2 MiB. Where the system gives none the advice is ignored.
+constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
+void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
+    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % kHugePageBytes;
+    const std::size_t skip = misalignment ? kHugePageBytes - misalignment : 0;
+    if (bytes <= skip) return;
+    const std::size_t hugeBytes = (bytes - skip) / kHugePageBytes * kHugePageBytes;
+    if (hugeBytes) madvise(buffer + skip, hugeBytes, MADV_HUGEPAGE);
+}
+
 }  // namespace
 
 XOBPixelImageBuilder::~XOBPixelImageBuilder() { std::free(mPixels); }
@@ -24,6 +38,7 @@ unsigned char* XOBPixelImageBuilder::AllocatePixels(int width, int height, std::
     if (extraBytes > SIZE_MAX - pixelBytes) return nullptr;
     mPixels = static_cast<unsigned char*>(std::malloc(pixelBytes + extraBytes));
     if (!mPixels) return nullptr;
+    AskForHugePages(mPixels, pixelBytes + extraBytes);
     mWidth = width;
     mHeight = height;
     mExtraBytes = extraBytes;

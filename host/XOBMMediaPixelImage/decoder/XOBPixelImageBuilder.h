@@ -16,7 +16,8 @@ public:
     XOBPixelImageBuilder(const XOBPixelImageBuilder&) = delete;
     XOBPixelImageBuilder& operator=(const XOBPixelImageBuilder&) = delete;
 
-    // Null for a side below 1, a second request, or no memory.
+    // Null for a side below 1, a second request, or no memory. A buffer of
+    // a huge page or more is asked to be backed by huge pages.
     unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override;
     // Shrinks the buffer to the pixels with realloc, keeping the larger one
     // when that fails.

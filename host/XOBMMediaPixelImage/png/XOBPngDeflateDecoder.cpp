@@ -6,8 +6,6 @@
 #include <memory>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "XOBPngChunks.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
@@ -69,19 +67,6 @@ std::size_t WorkingBytes(const XOBPngChunks& chunks, bool streamed) {
     return Sum(Sum(PixelBytes(header), besides), XOBPngRowDecoder::ScratchBytes(header));
 }
 
-// A large image's pixel buffer is first touched as the inflate writes it,
-// one page fault per 4 KiB; asking for huge pages on the whole 2 MiB pages
-// inside it cuts that to one fault per 2 MiB. Where the system gives none the
-// advice is ignored.
-constexpr std::size_t kHugePageBytes = std::size_t(2) << 20;
-void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
-    const std::size_t misalignment = reinterpret_cast<std::uintptr_t>(buffer) % kHugePageBytes;
-    const std::size_t skip = misalignment ? kHugePageBytes - misalignment : 0;
-    if (bytes <= skip) return;
-    const std::size_t hugeBytes = (bytes - skip) / kHugePageBytes * kHugePageBytes;
-    if (hugeBytes) madvise(buffer + skip, hugeBytes, MADV_HUGEPAGE);
-}
-
 // A plain image is inflated into its own pixel buffer, long enough for the
 // pixels and for the filtered rows together with, when the image data is
 // split over several IDAT chunks, the stream joined from them: the filtered
@@ -106,7 +91,6 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
     if (!pixels) return FailOutOfMemory("the pixels");
-    AskForHugePages(pixels, bufferBytes);
 
     unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
     const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);

@@ -56,8 +56,8 @@ TEST(BmpDecoder, EveryVariantGivesItsPixels) {
     }
 }
 
-// 24 and 32-bit rows of every common layout, against a pixel-by-pixel model of
-// the format: widths on both sides of the decoder's multi-pixel steps, odd
+// 8, 24 and 32-bit rows of every common layout, against a pixel-by-pixel model
+// of the format: widths on both sides of the decoder's multi-pixel steps, odd
 // widths with row padding, both row orders, and files that end where the last
 // row's pixels do (no padding after them), so no wide load may reach past it.
 struct WideCase {
@@ -66,10 +66,13 @@ struct WideCase {
     std::uint32_t bitCount;
     std::uint32_t compression;
     std::vector<std::uint32_t> masks;  // red, green, blue[, alpha]; empty: the defaults
+    std::uint32_t paletteColours = 0;
 };
 
 std::vector<WideCase> WideCases() {
     return {
+        {"8-bit, full palette", 40, 8, 0, {}, 256},
+        {"8-bit, 200 colours: the rest black", 40, 8, 0, {}, 200},
         {"24-bit", 40, 24, 0, {}},
         {"32-bit without masks: opaque", 40, 32, 0, {}},
         {"32-bit BITFIELDS, no alpha", 40, 32, 3, {0xff0000, 0xff00, 0xff}},
@@ -93,7 +96,7 @@ std::uint32_t Channel(const unsigned char* pixel, std::uint32_t mask, std::uint3
 
 TEST(BmpDecoder, WideRowsMatchThePixelModel) {
     for (const WideCase& item : WideCases()) {
-        for (std::int32_t width : {1, 3, 5, 6, 7, 9, 16, 17, 37}) {
+        for (std::int32_t width : {1, 3, 5, 6, 7, 9, 15, 16, 17, 37, 63, 64, 65, 130}) {
             for (bool topDown : {false, true}) {
                 for (bool unpaddedEnd : {false, true}) {
                     SCOPED_TRACE(::testing::Message() << item.name << ", width " << width
@@ -106,6 +109,10 @@ TEST(BmpDecoder, WideRowsMatchThePixelModel) {
                                           item.bitCount, item.compression);
                     (item.headerSize >= 56 ? file.headerMasks : file.trailingMasks) = item.masks;
                     std::uint32_t noise = 0x2545f491u * std::uint32_t(width);
+                    for (std::uint32_t i = 0; i < item.paletteColours; ++i) {
+                        noise = noise * 1664525u + 1013904223u;
+                        file.palette.push_back(noise >> 8);
+                    }
                     for (std::size_t i = 0; i < stride * height; ++i) {
                         noise = noise * 1664525u + 1013904223u;
                         file.pixels.push_back(static_cast<unsigned char>(noise >> 24));
@@ -122,6 +129,12 @@ TEST(BmpDecoder, WideRowsMatchThePixelModel) {
                         for (std::int32_t x = 0; x < width; ++x) {
                             const unsigned char* pixel =
                                 file.pixels.data() + fileRow * stride + x * bytes;
+                            if (item.bitCount == 8) {
+                                expected.push_back(*pixel < file.palette.size()
+                                                       ? bmp_test::Opaque(file.palette[*pixel])
+                                                       : bmp_test::Opaque(0));
+                                continue;
+                            }
                             const std::uint32_t alphaMask = masks.size() > 3 ? masks[3] : 0;
                             expected.push_back(Channel(pixel, masks[0], 0) << 24 |
                                                Channel(pixel, masks[1], 0) << 16 |

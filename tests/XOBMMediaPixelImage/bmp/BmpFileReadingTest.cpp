@@ -164,7 +164,7 @@ std::int32_t RowsOver64KiB(std::uint32_t bitCount, std::int32_t width) {
 std::vector<NamedFile> StraightReadFiles() {
     std::vector<NamedFile> files;
     for (std::uint32_t bitCount : {1u, 4u, 8u, 24u, 32u}) {
-        for (std::int32_t width : {1, 2, 3, 5, 7, 16, 37}) {
+        for (std::int32_t width : {1, 2, 3, 5, 7, 16, 37, 63, 64, 65, 130}) {
             for (bool topDown : {false, true}) {
                 for (bool unpaddedEnd : {false, true}) {
                     const std::int32_t rows = RowsOver64KiB(bitCount, width);

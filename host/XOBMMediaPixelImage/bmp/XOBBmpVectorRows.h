@@ -1,0 +1,45 @@
+#ifndef XOB_BMP_VECTOR_ROWS_H
+#define XOB_BMP_VECTOR_ROWS_H
+
+#include <cstdint>
+
+#include "XOBBmpLayout.h"
+
+// Row converters for processors with 512-bit vectors and byte permutes
+// (AVX-512 BW and VBMI): 16 to 64 pixels a step, the end of a row by masked
+// loads and stores, so that none reads or writes a byte outside its row. Each
+// keeps the in-place promise of its plain counterpart in XOBBmpUncompressed.cpp:
+// a row read into the end of `out` (its last quarter for palette indices, its
+// last three quarters for 24-bit pixels, all of it for 32-bit ones) converts
+// where it lies, every store landing on bytes already read.
+
+// Built for x86-64 only; elsewhere the plain converters serve alone.
+#if defined(__x86_64__)
+#define XOB_BMP_VECTOR_ROWS 1
+
+// True when the processor runs the converters below; call none of them else.
+bool XOBBmpHasVectorRows() noexcept;
+
+// The palette as three planes of 256 bytes (red, green, blue), the shape a
+// byte permute looks colours up in; every colour is opaque, and those past
+// the file's palette black, as in XOBBmpPalette.
+struct XOBBmpPalettePlanes {
+    alignas(64) unsigned char mPlanes[3][256];
+};
+// Reads the palette that `layout` locates in `head` (XOBReadBmpPalette's
+// arguments).
+void XOBSplitBmpPalette(const unsigned char* head, const XOBBmpLayout& layout,
+                        XOBBmpPalettePlanes& planes);
+
+// 8-bit palette indices to RGBA.
+void XOBDecodeBmpIndexedRowVector(const unsigned char* source, std::int64_t width,
+                                  const XOBBmpPalettePlanes& planes, unsigned char* out);
+// Blue-green-red pixels to opaque RGBA.
+void XOBDecodeBmpBgrRowVector(const unsigned char* source, std::int64_t width, unsigned char* out);
+// Blue-green-red-alpha words to RGBA, `fill` ORed in (0xff000000 for a file
+// without alpha).
+void XOBDecodeBmpBgraRowVector(const unsigned char* source, std::int64_t width, std::uint32_t fill,
+                               unsigned char* out);
+
+#endif
+#endif
