@@ -3,6 +3,7 @@
 #ifdef XOB_BMP_VECTOR_ROWS
 #include <immintrin.h>
 
+#include <atomic>
 #include <cstring>
 
 #define XOB_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi")))
@@ -48,9 +49,16 @@ constexpr ByteTable kBgrSpread =
 
 }  // namespace
 
+namespace {
+std::atomic<bool> gVectorRowsOn{true};
+}  // namespace
+
 bool XOBBmpHasVectorRows() noexcept {
-    return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi");
+    return gVectorRowsOn.load(std::memory_order_relaxed) && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
 }
+
+void XOBUseBmpVectorRows(bool use) noexcept { gVectorRowsOn.store(use, std::memory_order_relaxed); }
 
 XOB_AVX512 void XOBSplitBmpPalette(const unsigned char* head, const XOBBmpLayout& layout,
                                    XOBBmpPalettePlanes& planes) {

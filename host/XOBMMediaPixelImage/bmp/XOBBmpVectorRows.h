@@ -17,8 +17,12 @@
 #if defined(__x86_64__)
 #define XOB_BMP_VECTOR_ROWS 1
 
-// True when the processor runs the converters below; call none of them else.
+// True when the processor runs the converters below and they are not turned
+// off; call none of them else.
 bool XOBBmpHasVectorRows() noexcept;
+// Turns the converters below off (false) or back on: a hook for the tests,
+// which check the plain converters on processors that have these too.
+void XOBUseBmpVectorRows(bool use) noexcept;
 
 // The palette as three planes of 256 bytes (red, green, blue), the shape a
 // byte permute looks colours up in; every colour is opaque, and those past

@@ -8,6 +8,7 @@
 
 #include "BmpTestFiles.h"
 #include "XOBBmpHuffmanCodes.h"
+#include "XOBBmpVectorRows.h"
 #include "XOBPixelImage.h"
 
 namespace {
@@ -94,7 +95,29 @@ std::uint32_t Channel(const unsigned char* pixel, std::uint32_t mask, std::uint3
     return 0;
 }
 
-TEST(BmpDecoder, WideRowsMatchThePixelModel) {
+// Rows go through vector converters where the processor has them, else the
+// plain ones: every test of this fixture runs on both where it can.
+class BmpRowConverters : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+#ifdef XOB_BMP_VECTOR_ROWS
+        XOBUseBmpVectorRows(GetParam());
+        if (GetParam() && !XOBBmpHasVectorRows()) GTEST_SKIP() << "no vector rows here";
+#else
+        if (GetParam()) GTEST_SKIP() << "no vector rows here";
+#endif
+    }
+#ifdef XOB_BMP_VECTOR_ROWS
+    void TearDown() override { XOBUseBmpVectorRows(true); }
+#endif
+};
+
+INSTANTIATE_TEST_SUITE_P(BmpDecoder, BmpRowConverters, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Vector" : "Plain";
+                         });
+
+TEST_P(BmpRowConverters, WideRowsMatchThePixelModel) {
     for (const WideCase& item : WideCases()) {
         for (std::int32_t width : {1, 3, 5, 6, 7, 9, 15, 16, 17, 37, 63, 64, 65, 130}) {
             for (bool topDown : {false, true}) {

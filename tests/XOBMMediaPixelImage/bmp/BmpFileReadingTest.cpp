@@ -15,6 +15,7 @@
 
 #include "BmpTestFiles.h"
 #include "KYRUtTempTree.h"
+#include "XOBBmpVectorRows.h"
 #include "XOBPixelImage.h"
 
 // A bitmap read from a file is read where it lies: the headers, then its rows
@@ -190,12 +191,23 @@ TEST(BmpFileReading, EveryFileGivesThePixelsItGivesFromMemory) {
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
         files.push_back({item.name, bmp_test::WriteBmp(item.file)});
     }
-    for (const NamedFile& file : files) {
-        SCOPED_TRACE(file.name);
-        const Outcome fromFile = FromFile(tree.AddFile("a.bmp", file.bytes));
-        EXPECT_TRUE(fromFile.loaded) << fromFile.detail;
-        EXPECT_TRUE(fromFile == FromMemory(file.bytes));
+    // Rows converted in place by the vector converters where the processor
+    // has them, and by the plain ones.
+    for (const bool vectorRows : {true, false}) {
+#ifdef XOB_BMP_VECTOR_ROWS
+        XOBUseBmpVectorRows(vectorRows);
+#endif
+        SCOPED_TRACE(vectorRows ? "vector rows where there are any" : "plain rows");
+        for (const NamedFile& file : files) {
+            SCOPED_TRACE(file.name);
+            const Outcome fromFile = FromFile(tree.AddFile("a.bmp", file.bytes));
+            EXPECT_TRUE(fromFile.loaded) << fromFile.detail;
+            EXPECT_TRUE(fromFile == FromMemory(file.bytes));
+        }
     }
+#ifdef XOB_BMP_VECTOR_ROWS
+    XOBUseBmpVectorRows(true);
+#endif
 }
 
 // Cut anywhere, a file is refused exactly as the same bytes are from memory:
