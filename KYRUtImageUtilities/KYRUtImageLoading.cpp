@@ -92,8 +92,7 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
     if (FindInPathVariable(folder, fileName.Chars(), KYRUtPathServices::kGraphicPathVariable,
                            pathBuffer) == 0) {
         // A hit is looked up by the path's characters: no string is made for it.
-        if (XOBPixelImage* cached =
-                cache.Lookup(std::string_view(pathBuffer, std::strlen(pathBuffer)))) {
+        if (XOBPixelImage* cached = cache.Lookup(std::string_view(pathBuffer))) {
             return cached;
         }
         resolvedPath = pathBuffer;

@@ -31,8 +31,7 @@ std::string_view JoinCandidate(const char* folder, const char* fileName, char* b
 
 // `searchFolder` joined with `candidate` into gCandidateBuffer, as XOBMakePath
 // joins them; false when that does not fit, after XOBMakePath has told the
-// probe observers so.
-// `searchFolder` and `candidate` each end in a NUL.
+// probe observers so. Both texts end in a NUL, which XOBMakePath needs.
 bool JoinSearchCandidate(std::string_view searchFolder, std::string_view candidate) {
     if (XOBJoinPath(searchFolder, candidate, gCandidateBuffer, XOB_MAX_PATH) < XOB_MAX_PATH) {
         return true;

@@ -82,6 +82,13 @@ Found StatAndTell(const char* path, XOBFileProbeKind kind, struct stat* st) {
     return found;
 }
 
+// "\" separates like "/": the file system is asked with the one it knows.
+[[gnu::noinline]] Found ProbeMended(const char* path, XOBFileProbeKind kind, struct stat* st) {
+    std::string mended = path;
+    for (char& c : mended) c = c == '\\' ? '/' : c;
+    return StatAndTell(mended.c_str(), kind, st);
+}
+
 }  // namespace
 
 bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
@@ -112,17 +119,6 @@ Found ProbeJoined(const char* path, XOBFileProbeKind kind) {
     struct stat st;
     return StatAndTell(path, kind, &st);
 }
-
-namespace {
-
-// "\" separates like "/": the file system is asked with the one it knows.
-[[gnu::noinline]] Found ProbeMended(const char* path, XOBFileProbeKind kind, struct stat* st) {
-    std::string mended = path;
-    for (char& c : mended) c = c == '\\' ? '/' : c;
-    return StatAndTell(mended.c_str(), kind, st);
-}
-
-}  // namespace
 
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     struct stat local;

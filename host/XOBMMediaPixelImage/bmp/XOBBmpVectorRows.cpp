@@ -47,10 +47,8 @@ constexpr ByteTable kRedBlueSwap =
 constexpr ByteTable kBgrSpread =
     MakeTable([](int i) { return i % 4 == 3 ? 0 : 3 * (i / 4) + 2 - i % 4; });
 
-}  // namespace
-
-namespace {
 std::atomic<bool> gVectorRowsOn{true};
+
 }  // namespace
 
 bool XOBBmpHasVectorRows() noexcept {

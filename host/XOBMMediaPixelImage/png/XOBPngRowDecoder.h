@@ -12,8 +12,8 @@
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (the rows being unfiltered and the one above them: five for 3- and
 // 4-byte pixels of images at least 32 rows high, whose rows may go four at a
-// time, else three) and one
-// RGBA row for passes, whose pixels are spread out afterwards.
+// time, else three) and one RGBA row for passes, whose pixels are spread out
+// afterwards.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
