@@ -50,7 +50,6 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    benchmark::AddCustomContext("png_decoder_of_CreateFromFile", KYRUT_BENCH_PNG_DECODER);
     kyrut_bench::RegisterCacheBenchmarks();
     kyrut_bench::RegisterLookupBenchmarks();
     kyrut_bench::RegisterPngBenchmarks();

@@ -4,7 +4,7 @@
 #include "XOBImageDecoder.h"
 #include "XOBPngOracleDecoder.h"
 #ifdef KYRUT_BENCH_PNG_DEFLATE
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #endif
 
 namespace kyrut_bench {
@@ -54,10 +54,8 @@ Decoded DecodeDirectly(const CorpusFile& file) {
 
 const std::vector<NamedDecoder>& OurPngDecoders() {
     static const std::vector<NamedDecoder> decoders = {
-        {"XOBDecodePngLibpng", &DecodeDirectly<XOBDecodePngLibpng>},
-#ifdef KYRUT_BENCH_PNG_DEFLATE
-        {"XOBDecodePngDeflate", &DecodeDirectly<XOBDecodePngDeflate>},
-#endif
+        {"XOBDecodePngOracle", &DecodeDirectly<XOBDecodePngOracle>},
+        {"XOBDecodePng", &DecodeDirectly<XOBDecodePng>},
     };
     return decoders;
 }

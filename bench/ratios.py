@@ -12,7 +12,7 @@ import re
 import sys
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
-PNG_OURS = ["CreateFromFile", "XOBDecodePngLibpng", "XOBDecodePngDeflate"]
+PNG_OURS = ["CreateFromFile", "XOBDecodePngOracle", "XOBDecodePng"]
 PNG_BASELINES = ["libpng", "stb_image", "libspng"]
 GROUPS = ["icons", "large"]
 BMP_DEPTHS = ["8", "24", "32"]
@@ -92,7 +92,7 @@ def png_rows(table):
         fastest = min((t for t in times if t is not None), default=None)
         for ours in PNG_OURS:
             # The libpng decoder is only the oracle the others are tested against.
-            kind = "info" if ours == "XOBDecodePngLibpng" else "at most"
+            kind = "info" if ours == "XOBDecodePngOracle" else "at most"
             table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5, kind)
         for ours in PNG_OURS:
             # Loading a file is held to the floor; the decoders alone give context.
@@ -181,8 +181,7 @@ def main():
     table = Table(medians(report))
     for rows in [png_rows, bmp_rows, cache_rows, lookup_rows, memory_rows]:
         rows(table)
-    decoder = report["context"].get("png_decoder_of_CreateFromFile", "?")
-    print(f"Ratios of medians (CreateFromFile decodes PNG with {decoder}):")
+    print("Ratios of medians:")
     table.print()
     print(f"\n{table.missed} goal(s) missed.")
 

@@ -7,7 +7,7 @@
 #include "FuzzLimits.h"
 #include "PngKnownDifferences.h"
 #include "PngTestTarget.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
 
 // Feeds each input to both PNG decoders: they must both refuse it, or both
@@ -39,7 +39,7 @@ Outcome Decode(XOBDecodeFunction decode, const std::vector<std::uint8_t>& file) 
 }
 
 // A pHYs with a zero in it: the libpng decoder passes it on (the image then
-// ignores it as implausible), the deflate decoder reports no resolution.
+// ignores it as implausible), our decoder reports no resolution.
 bool OnlyLibpngReportsAZero(const PngTestTarget& libpng, const PngTestTarget& deflate) {
     return deflate.mResolutions.empty() && libpng.mResolutions.size() == 1 &&
            (libpng.mResolutions[0].mX == 0 || libpng.mResolutions[0].mY == 0);
@@ -57,8 +57,8 @@ void ExpectSameImage(const Outcome& libpng, const Outcome& deflate) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Outcome libpng = Decode(XOBDecodePngLibpng, data, size);
-    const Outcome deflate = Decode(XOBDecodePngDeflate, data, size);
+    const Outcome libpng = Decode(XOBDecodePngOracle, data, size);
+    const Outcome deflate = Decode(XOBDecodePng, data, size);
     if (libpng.mAccepted == deflate.mAccepted) {
         if (libpng.mAccepted) ExpectSameImage(libpng, deflate);
         return 0;
@@ -67,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         libpng.mAccepted ? WithCleanImageDataEnd(data, size) : WithFullWindow(data, size);
     if (repaired.empty()) Disagree("accept or refuse");
     if (libpng.mAccepted) {
-        ExpectSameImage(libpng, Decode(XOBDecodePngDeflate, repaired));
+        ExpectSameImage(libpng, Decode(XOBDecodePng, repaired));
     } else {
-        ExpectSameImage(Decode(XOBDecodePngLibpng, repaired), deflate);
+        ExpectSameImage(Decode(XOBDecodePngOracle, repaired), deflate);
     }
     return 0;
 }

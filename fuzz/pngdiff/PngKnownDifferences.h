@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// The files on which the libpng decoder and the deflate decoder disagree by
+// The files on which the libpng decoder and our decoder disagree by
 // design. Each is recognised here without either decoder, with zlib, and
 // repaired: the fuzzer then checks that the decoder which refused the
 // original accepts the repair, with the other decoder's pixels, so that the
@@ -16,7 +16,7 @@
 // holds more, or after the image's last byte it is cut short, damaged or
 // fails its Adler-32 check, or the run holds more bytes than any stream of
 // the filtered image can (XOBPngMaxZlibStreamBytes). libpng stops inflating
-// once it has every row and takes the image; the deflate decoder inflates the
+// once it has every row and takes the image; our decoder inflates the
 // whole stream and refuses it, or refuses the overlong run unread. The repair: the same file with
 // that run replaced by one IDAT holding just the filtered image, compressed anew. Empty when the
 // file is not such a case.

@@ -256,9 +256,9 @@ TEST(XOBPixelImage, ImagesOverTheLimitsAreRefusedBeforeAllocating) {
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
         RecordingTarget target;
-        const bool png = XOBSniffPngLibpng(item.file.data(), item.file.size());
+        const bool png = XOBSniffPngOracle(item.file.data(), item.file.size());
         const XOBImageLoadError error =
-            png ? XOBDecodePngLibpng(item.file.data(), item.file.size(), limits, target)
+            png ? XOBDecodePngOracle(item.file.data(), item.file.size(), limits, target)
                 : XOBDecodeBmp(item.file.data(), item.file.size(), limits, target);
         EXPECT_EQ(error, XOBImageLoadError::kOverLimits);
         EXPECT_EQ(target.mAllocations, 0);
@@ -292,7 +292,7 @@ TEST(XOBPixelImage, DecodersAskOnceForTheWholeBuffer) {
     const Bytes bmp = kyrut_test::MakeBmp(5, 3, 0x01020304);
     for (const Bytes* file : {&png, &bmp}) {
         RecordingTarget target;
-        const XOBDecodeFunction decode = file == &png ? XOBDecodePngLibpng : XOBDecodeBmp;
+        const XOBDecodeFunction decode = file == &png ? XOBDecodePngOracle : XOBDecodeBmp;
         ASSERT_EQ(decode(file->data(), file->size(), XOBImageLimits(), target),
                   XOBImageLoadError::kNone);
         EXPECT_EQ(target.mAllocations, 1);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "XOBLoadErrorDetail.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ XOBImageLoadError XOBDecodeBmpEmbeddedPng(const unsigned char* data, const XOBBm
         return XOBFailLoad(Error::kCorrupt, "BMP compression 5 data is not a PNG file");
     }
     SizeCheckingTarget checked(target, layout, keepResolution);
-    const Error error = XOBDecodePngDeflate(png, layout.mPixelBytes, limits, checked);
+    const Error error = XOBDecodePng(png, layout.mPixelBytes, limits, checked);
     if (checked.SizeDiffers()) {
         return XOBFailLoad(
             Error::kCorrupt, "BMP embedded PNG is %d x %d pixels, its header says %lld x %lld",

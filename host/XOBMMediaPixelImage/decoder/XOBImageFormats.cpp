@@ -3,25 +3,13 @@
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
-#ifdef XOB_PNG_DECODER_DEFLATE
-#include "XOBPngDeflateDecoder.h"
-#else
-#include "XOBPngOracleDecoder.h"
-#endif
+#include "XOBPngDecoder.h"
 
 namespace {
 
-#ifdef XOB_PNG_DECODER_DEFLATE
-constexpr XOBSniffFunction kPngSniff = XOBSniffPng;
-constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngDeflate;
-#else
-constexpr XOBSniffFunction kPngSniff = XOBSniffPngLibpng;
-constexpr XOBDecodeFunction kPngDecoder = XOBDecodePngLibpng;
-#endif
-
 // The signatures do not overlap, so the order only decides which test runs first.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", kPngSniff, kPngDecoder, nullptr},
+    {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
 };
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "XOBByteOrder.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
 
 namespace {

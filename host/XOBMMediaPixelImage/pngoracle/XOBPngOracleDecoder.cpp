@@ -138,14 +138,14 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 
 }  // namespace
 
-bool XOBSniffPngLibpng(const unsigned char* data, std::size_t size) noexcept {
+bool XOBSniffPngOracle(const unsigned char* data, std::size_t size) noexcept {
     constexpr std::size_t kSignatureBytes = 8;
     return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
 }
 
-XOBImageLoadError XOBDecodePngLibpng(const unsigned char* data, std::size_t size,
+XOBImageLoadError XOBDecodePngOracle(const unsigned char* data, std::size_t size,
                                      const XOBImageLimits& limits, XOBDecodeTarget& target) {
-    if (!XOBSniffPngLibpng(data, size)) return XOBImageLoadError::kUnknownFormat;
+    if (!XOBSniffPngOracle(data, size)) return XOBImageLoadError::kUnknownFormat;
     const XOBImageLoadError headerError = CheckHeaderSize(data, size, limits);
     if (headerError != XOBImageLoadError::kNone) return headerError;
 

@@ -11,7 +11,7 @@
 #include "PngTestTarget.h"
 #include "PngUnusualFiles.h"
 #include "XOBLoadErrorDetail.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
 
 namespace {
@@ -25,7 +25,7 @@ using png_test::PutUint32;
 
 XOBImageLoadError Decode(const Bytes& file, PngTestTarget& target,
                          const XOBImageLimits& limits = XOBImageLimits()) {
-    return XOBDecodePngDeflate(file.data(), file.size(), limits, target);
+    return XOBDecodePng(file.data(), file.size(), limits, target);
 }
 
 // Bytes of a w x h image whose pixels are `pixelBytes` wide, all different.
@@ -76,7 +76,7 @@ Bytes Physical(std::uint32_t x, std::uint32_t y, unsigned char unit) {
 // end, RGBA ones into one a row of bytes longer, interlaced ones into a buffer
 // of their own: every way writes every pixel byte, whatever the buffer held
 // before.
-TEST(PngDeflateDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
+TEST(PngDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
     const Bytes rgb = Pattern(5 * 3 * 3);
     const Bytes rgba = Rgba(rgb);
     const std::vector<std::pair<std::string, Bytes>> files = {
@@ -170,7 +170,7 @@ std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
 // odd last row alone): every format, mix of filters and row count from one
 // up, in one IDAT or split, gives the pixels whatever the buffer held, in a
 // buffer trimmed back to exactly the pixels.
-TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
+TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
     struct Format {
         int mColorType;
         int mBitDepth;
@@ -224,7 +224,7 @@ TEST(PngDeflateDecode, DecodesEveryMixOfFiltersAndRowCounts) {
 
 // Every size up to two Adam7 blocks a side, so that every pass is empty,
 // partly filled and full somewhere.
-TEST(PngDeflateDecode, InterlacedImagesMatchTheirPlainTwins) {
+TEST(PngDecode, InterlacedImagesMatchTheirPlainTwins) {
     for (std::uint32_t width = 1; width <= 17; ++width) {
         for (std::uint32_t height = 1; height <= 17; ++height) {
             const Bytes rgba = Pattern(std::size_t{width} * height * 4);
@@ -240,7 +240,7 @@ TEST(PngDeflateDecode, InterlacedImagesMatchTheirPlainTwins) {
 }
 
 // The zlib stream may be cut anywhere between IDAT chunks, empty ones too.
-TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
+TEST(PngDecode, ImageDataSplitOverChunksDecodesTheSame) {
     const Bytes rgb = Pattern(9 * 4 * 3);
     const Bytes stream = Compress(png_test::Unfiltered(rgb, 9 * 3));
     for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size() - 1}) {
@@ -259,7 +259,7 @@ TEST(PngDeflateDecode, ImageDataSplitOverChunksDecodesTheSame) {
 
 // Every unusual file gives its error, and a refused one the check that
 // failed; those accepted give their pixels.
-TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
+TEST(PngDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) {
     for (const png_test::UnusualFile& unusual : png_test::UnusualFiles()) {
         PngTestTarget target;
         XOBClearLoadErrorDetail();
@@ -272,7 +272,7 @@ TEST(PngDeflateDecode, RefusesBrokenFilesAndIgnoresWhatTheImageDoesNotDependOn) 
 }
 
 // A damaged chunk is named in the load's detail, before and after the header.
-TEST(PngDeflateDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
+TEST(PngDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
     const Bytes good = png_test::SimpleFile(2, 1, 8, 0, Pattern(2), {});
     for (const char* type : {"IHDR", "IDAT"}) {
         Bytes file = good;
@@ -286,7 +286,7 @@ TEST(PngDeflateDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
 
 // Whatever the byte at which a file stops, it is refused, and nothing is read
 // beyond the end (the sanitizer build watches).
-TEST(PngDeflateDecode, RefusesEveryTruncation) {
+TEST(PngDecode, RefusesEveryTruncation) {
     const Bytes file = png_test::SimpleFile(6, 5, 8, 2, Pattern(6 * 5 * 3), {Physical(10, 10, 1)});
     for (std::size_t size = 0; size < file.size(); ++size) {
         const Bytes prefix(file.begin(), file.begin() + static_cast<long>(size));
@@ -297,7 +297,7 @@ TEST(PngDeflateDecode, RefusesEveryTruncation) {
 
 // tRNS gives gray and RGB images one transparent colour, compared in the
 // image's bit depth (bits above it ignored), and palette entries their alpha.
-TEST(PngDeflateDecode, AppliesTransparency) {
+TEST(PngDecode, AppliesTransparency) {
     Bytes grayKey;
     png_test::PutUint16(grayKey, 0x0102);  // 0x02 in 8 bits
     Bytes rgbKey;
@@ -338,7 +338,7 @@ TEST(PngDeflateDecode, AppliesTransparency) {
 
 // pHYs in pixels per metre becomes pixels per millimetre; the first valid pHYs
 // before the image data counts; no unit, or a zero, says nothing.
-TEST(PngDeflateDecode, ReportsTheStoredResolution) {
+TEST(PngDecode, ReportsTheStoredResolution) {
     using R = PngTestTarget::Resolution;
     const Bytes rows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
     struct Case {
@@ -366,7 +366,7 @@ TEST(PngDeflateDecode, ReportsTheStoredResolution) {
 
 // The limits are checked on the header, before anything is allocated; sizes
 // whose products overflow are over the limits, not wrapped.
-TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
+TEST(PngDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
     XOBImageLimits limits;
     limits.mMaxSide = 100;
     limits.mMaxDecodedBytes = 100 * 50 * 4;
@@ -417,7 +417,7 @@ TEST(PngDeflateDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
 
 // A header may claim far more pixels than its image data could inflate to;
 // such a file is refused without allocating for the claim.
-TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
+TEST(PngDecode, RefusesClaimsTheImageDataCannotHold) {
     const Bytes file =
         File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))), Chunk("IEND", {})});
     PngTestTarget target;
@@ -427,7 +427,7 @@ TEST(PngDeflateDecode, RefusesClaimsTheImageDataCannotHold) {
 
 // Plain images ask for the pixels before inflating, with or without extra
 // bytes; interlaced ones after.
-TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
+TEST(PngDecode, ReportsTheTargetRunningOutOfMemory) {
     const Bytes rgb = Pattern(2 * 2 * 3);
     const std::vector<std::pair<std::string, Bytes>> files = {
         {"rgb", png_test::SimpleFile(2, 2, 8, 2, rgb)},
@@ -448,7 +448,7 @@ TEST(PngDeflateDecode, ReportsTheTargetRunningOutOfMemory) {
 // A decode that fails once it has the buffer leaves it untrimmed, for the
 // target to free: a bad filter type in the last row, split image data whose
 // checksum is wrong.
-TEST(PngDeflateDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
+TEST(PngDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
     const Bytes samples = Pattern(3 * 3 * 4);
     Bytes badFilter = FilterRows(samples, 3 * 4, 4, {4});
     badFilter[2 * (3 * 4 + 1)] = 5;
@@ -492,7 +492,7 @@ Bytes Stored(const Bytes& raw, std::size_t block = 65535) {
 // Image data is at most as long as stored blocks make it: a stream that
 // long decodes, one byte more in the run is refused before anything is
 // allocated, whatever the bytes (here 64 KiB of zeros behind a 1 x 1 image).
-TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
+TEST(PngDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
     const Bytes samples = Pattern(300 * 300);
     const Bytes stream = Stored(png_test::Unfiltered(samples, 300));
     ASSERT_EQ(stream.size(), XOBPngMaxZlibStreamBytes(300 * 301));
@@ -522,7 +522,7 @@ TEST(PngDeflateDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
 // Damaged image data of an image inflated in pieces (16-bit RGBA) says what
 // is wrong as a whole inflate does, in one IDAT or split into pieces of a
 // few bytes, so that the zlib header and the checksum straddle chunks.
-TEST(PngDeflateDecode, StreamedImageDataSaysWhatIsWrong) {
+TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
     constexpr std::uint32_t kSide = 3;
     const Bytes samples = Pattern(kSide * kSide * 8);
     const Bytes rows = FilterRows(samples, kSide * 8, 8, {4, 1, 3});
@@ -568,7 +568,7 @@ TEST(PngDeflateDecode, StreamedImageDataSaysWhatIsWrong) {
 // split, and asks for its pixels alone. Every buffer of a decode still counts
 // against twice the limit before it is allocated: the rows of an image one
 // pixel high and very wide, eight times its pixels, are refused.
-TEST(PngDeflateDecode, CountsEveryWorkingBufferAgainstTheLimits) {
+TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     constexpr std::uint32_t kSide = 512;
     XOBImageLimits limits;
     limits.mMaxDecodedBytes = std::size_t{kSide} * kSide * 4;

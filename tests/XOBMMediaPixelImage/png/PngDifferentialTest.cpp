@@ -5,7 +5,7 @@
 
 #include "PngSuiteFiles.h"
 #include "PngTestTarget.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
 
 namespace {
@@ -26,8 +26,8 @@ Outcome Decode(XOBDecodeFunction decode, const std::vector<unsigned char>& bytes
 // Both decoders accept the file, with the same pixels and resolution, or both
 // refuse it. Gives a description of the first difference, or "".
 std::string Disagreement(const std::vector<unsigned char>& bytes) {
-    const Outcome libpng = Decode(XOBDecodePngLibpng, bytes);
-    const Outcome deflate = Decode(XOBDecodePngDeflate, bytes);
+    const Outcome libpng = Decode(XOBDecodePngOracle, bytes);
+    const Outcome deflate = Decode(XOBDecodePng, bytes);
     const bool libpngAccepts = libpng.mError == XOBImageLoadError::kNone;
     const bool deflateAccepts = deflate.mError == XOBImageLoadError::kNone;
     if (libpngAccepts != deflateAccepts) {
@@ -56,14 +56,14 @@ void ExpectAgreementOn(const std::vector<fs::path>& files) {
     EXPECT_EQ(disagreements, 0) << "of " << files.size() << " files";
 }
 
-TEST(PngDeflateDifferential, AgreesWithLibpngOnThePngSuite) {
+TEST(PngDifferential, AgreesWithLibpngOnThePngSuite) {
     KYRUT_SKIP_WITHOUT_CORPUS(png_test::SuiteDir());
     const std::vector<fs::path> files = png_test::PngFilesUnder(png_test::SuiteDir() / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << png_test::SuiteDir();
     ExpectAgreementOn(files);
 }
 
-TEST(PngDeflateDifferential, AgreesWithLibpngOnTheInstalledIcons) {
+TEST(PngDifferential, AgreesWithLibpngOnTheInstalledIcons) {
     const std::vector<fs::path> files = png_test::PngFilesUnder("/usr/share/icons");
     if (files.empty()) GTEST_SKIP() << "no icon theme under /usr/share/icons";
     ExpectAgreementOn(files);

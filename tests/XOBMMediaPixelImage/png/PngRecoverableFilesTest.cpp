@@ -8,7 +8,7 @@
 #include "PngTestTarget.h"
 #include "PngUnusualFiles.h"
 #include "XOBLoadErrorDetail.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
 
 // Files that other decoders read although a part of them is damaged or
@@ -87,7 +87,7 @@ struct Case {
     XOBImageLoadError mError;
     Bytes mRgba;                  // when accepted
     std::vector<R> mResolutions;  // when accepted
-    std::string mDetail;          // of the deflate decoder, when refused
+    std::string mDetail;          // of our decoder, when refused
 };
 
 std::vector<Case> Cases() {
@@ -207,8 +207,8 @@ std::vector<Case> Cases() {
 TEST(PngRecoverableFiles, AncillaryDamageIsSkippedAndCriticalDamageIsFatalInBothDecoders) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.mName);
-        const Outcome deflate = Decode(XOBDecodePngDeflate, c.mFile);
-        const Outcome libpng = Decode(XOBDecodePngLibpng, c.mFile);
+        const Outcome deflate = Decode(XOBDecodePng, c.mFile);
+        const Outcome libpng = Decode(XOBDecodePngOracle, c.mFile);
         EXPECT_EQ(deflate.mError, c.mError);
         EXPECT_EQ(libpng.mError == XOBImageLoadError::kNone, c.mError == XOBImageLoadError::kNone)
             << libpng.mDetail;
@@ -266,7 +266,7 @@ TEST(PngRecoverableFiles, LongThinImagesDecode) {
             }
             const Bytes file = File({Header(side.mWidth, side.mHeight, 8, 4, interlace),
                                      Chunk("IDAT", Compress(filtered)), Chunk("IEND", {})});
-            for (XOBDecodeFunction decode : {XOBDecodePngDeflate, XOBDecodePngLibpng}) {
+            for (XOBDecodeFunction decode : {XOBDecodePng, XOBDecodePngOracle}) {
                 const Outcome outcome = Decode(decode, file);
                 ASSERT_EQ(outcome.mError, XOBImageLoadError::kNone) << outcome.mDetail;
                 EXPECT_EQ(outcome.mTarget.mWidth, static_cast<int>(side.mWidth));
@@ -276,8 +276,8 @@ TEST(PngRecoverableFiles, LongThinImagesDecode) {
         }
     }
     const Bytes tooWide = File({Header(1000001, 1, 8, 0), Chunk("IEND", {})});
-    EXPECT_EQ(Decode(XOBDecodePngDeflate, tooWide).mError, XOBImageLoadError::kOverLimits);
-    EXPECT_EQ(Decode(XOBDecodePngLibpng, tooWide).mError, XOBImageLoadError::kOverLimits);
+    EXPECT_EQ(Decode(XOBDecodePng, tooWide).mError, XOBImageLoadError::kOverLimits);
+    EXPECT_EQ(Decode(XOBDecodePngOracle, tooWide).mError, XOBImageLoadError::kOverLimits);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "PngSuiteFiles.h"
 #include "PngTestTarget.h"
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 // other one decodes to the RGBA bytes of its JSON. For 16-bit files the JSON
 // holds 16-bit values, which must come out rounded to the nearest 8-bit level.
 // Two fills of the pixel buffer show that every byte is written.
-TEST(PngDeflateSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
+TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
     KYRUT_SKIP_WITHOUT_CORPUS(png_test::SuiteDir());
     const std::vector<fs::path> files = png_test::PngFilesUnder(png_test::SuiteDir() / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << png_test::SuiteDir();
@@ -27,13 +27,13 @@ TEST(PngDeflateSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
         PngTestTarget zeros(0x00), ones(0xff);
         const XOBImageLimits limits;
         const XOBImageLoadError error =
-            XOBDecodePngDeflate(bytes.data(), bytes.size(), limits, zeros);
+            XOBDecodePng(bytes.data(), bytes.size(), limits, zeros);
         if (name[0] == 'x') {
             EXPECT_EQ(error, XOBImageLoadError::kCorrupt);
             continue;
         }
         ASSERT_EQ(error, XOBImageLoadError::kNone);
-        ASSERT_EQ(XOBDecodePngDeflate(bytes.data(), bytes.size(), limits, ones),
+        ASSERT_EQ(XOBDecodePng(bytes.data(), bytes.size(), limits, ones),
                   XOBImageLoadError::kNone);
         EXPECT_EQ(zeros.mPixels, ones.mPixels);
 

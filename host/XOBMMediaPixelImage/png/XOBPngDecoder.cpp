@@ -1,4 +1,4 @@
-#include "XOBPngDeflateDecoder.h"
+#include "XOBPngDecoder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,7 +106,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
 
 }  // namespace
 
-XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
+XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target) {
     XOBPngChunks chunks;
     XOBImageLoadError error = XOBReadPngChunks(data, size, limits, chunks);

@@ -33,7 +33,7 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // time, a sixteenth of the pixels up to 64 KiB, straight from the chunks, and
 // each piece unfiltered into the pixels before the next. So a decode holds at
 // its peak no more than the file, the pixels and a fifth of both, with the rows.
-XOBImageLoadError XOBDecodePngDeflate(const unsigned char* data, std::size_t size,
+XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                                       const XOBImageLimits& limits, XOBDecodeTarget& target);
 
 #endif
