@@ -14,12 +14,13 @@ namespace {
 // Hands the decoder a malloc'ed buffer, as the baselines' own buffers are.
 class MallocTarget final : public XOBDecodeTarget {
 public:
-    explicit MallocTarget(Decoded& decoded) : mDecoded(decoded) {}
+    MallocTarget(Decoded& decoded, const XOBImageLimits& limits)
+        : XOBDecodeTarget(limits), mDecoded(decoded) {}
 
-    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
+    unsigned char* AllocateBuffer(int width, int height, std::size_t bytes) override {
         mDecoded.width = width;
         mDecoded.height = height;
-        mDecoded.pixels.reset(static_cast<unsigned char*>(std::malloc(PixelBytes() + extraBytes)));
+        mDecoded.pixels.reset(static_cast<unsigned char*>(std::malloc(bytes)));
         return mDecoded.pixels.get();
     }
     // As XOBPixelImage's own target does: realloc, keeping the block on failure.
@@ -42,9 +43,9 @@ private:
 template <XOBDecodeFunction decode>
 Decoded DecodeDirectly(const CorpusFile& file) {
     Decoded decoded;
-    MallocTarget target(decoded);
-    if (decode(file.bytes.data(), file.bytes.size(), XOBPixelImage::GetLimits(), target) !=
-        XOBImageLoadError::kNone) {
+    const XOBImageLimits limits = XOBPixelImage::GetLimits();
+    MallocTarget target(decoded, limits);
+    if (decode(file.bytes.data(), file.bytes.size(), limits, target) != XOBImageLoadError::kNone) {
         decoded.pixels.reset();
     }
     return decoded;

@@ -37,8 +37,9 @@ bool IsDefinedState(XOBReadOnlyState state) {
 // Runs `decode` (limits, target) into a new image of `format`.
 template <typename DecodeFunction>
 XOBPixelImage* Decode(const XOBImageFormat& format, XOBReadOnlyState state, DecodeFunction decode) {
-    XOBPixelImageBuilder builder(format.mName);
-    const XOBImageLoadError error = decode(XOBPixelImage::GetLimits(), builder);
+    const XOBImageLimits limits = XOBPixelImage::GetLimits();
+    XOBPixelImageBuilder builder(format.mName, limits);
+    const XOBImageLoadError error = decode(limits, builder);
     if (error != XOBImageLoadError::kNone) return Fail(error);
     XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
     tLastLoadError = XOBImageLoadError::kNone;

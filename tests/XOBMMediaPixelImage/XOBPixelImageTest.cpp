@@ -207,9 +207,10 @@ TEST(XOBPixelImage, PhysicalSizeComesFromStoredResolution) {
 // value no test image holds, so that unwritten bytes show.
 class RecordingTarget final : public XOBDecodeTarget {
 public:
-    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
+    explicit RecordingTarget(const XOBImageLimits& limits) : XOBDecodeTarget(limits) {}
+    unsigned char* AllocateBuffer(int, int, std::size_t bytes) override {
         ++mAllocations;
-        mPixels.assign(std::size_t(width) * std::size_t(height) * 4 + extraBytes, 0xcd);
+        mPixels.assign(bytes, 0xcd);
         return mPixels.data();
     }
     void TrimPixels() noexcept override {}
@@ -255,7 +256,7 @@ TEST(XOBPixelImage, ImagesOverTheLimitsAreRefusedBeforeAllocating) {
     const XOBImageLimits limits;
     for (const Case& item : cases) {
         SCOPED_TRACE(item.name);
-        RecordingTarget target;
+        RecordingTarget target(limits);
         const bool png = XOBSniffPngOracle(item.file.data(), item.file.size());
         const XOBImageLoadError error =
             png ? XOBDecodePngOracle(item.file.data(), item.file.size(), limits, target)
@@ -291,10 +292,10 @@ TEST(XOBPixelImage, DecodersAskOnceForTheWholeBuffer) {
     const Bytes png = kyrut_test::MakePng(5, 3, 0x01020304);
     const Bytes bmp = kyrut_test::MakeBmp(5, 3, 0x01020304);
     for (const Bytes* file : {&png, &bmp}) {
-        RecordingTarget target;
+        const XOBImageLimits limits;
+        RecordingTarget target(limits);
         const XOBDecodeFunction decode = file == &png ? XOBDecodePngOracle : XOBDecodeBmp;
-        ASSERT_EQ(decode(file->data(), file->size(), XOBImageLimits(), target),
-                  XOBImageLoadError::kNone);
+        ASSERT_EQ(decode(file->data(), file->size(), limits, target), XOBImageLoadError::kNone);
         EXPECT_EQ(target.mAllocations, 1);
         ASSERT_EQ(target.mPixels.size(), 5u * 3 * 4);
         for (std::size_t i = 0; i < target.mPixels.size(); i += 4) {

@@ -14,18 +14,19 @@ using Error = XOBImageLoadError;
 class SizeCheckingTarget final : public XOBDecodeTarget {
 public:
     SizeCheckingTarget(XOBDecodeTarget& target, const XOBBmpLayout& layout, bool keepResolution)
-        : mTarget(target),
+        : XOBDecodeTarget(target),
+          mTarget(target),
           mWidth(layout.mWidth),
           mHeight(layout.mHeight),
           mKeepResolution(keepResolution) {}
 
-    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
+    unsigned char* AllocateBuffer(int width, int height, std::size_t bytes) override {
         if (width != mWidth || height != mHeight) {
             mPngWidth = width;
             mPngHeight = height;
             return nullptr;
         }
-        return mTarget.AllocatePixels(width, height, extraBytes);
+        return ForwardBuffer(mTarget, width, height, bytes);
     }
     void TrimPixels() noexcept override { mTarget.TrimPixels(); }
     void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) override {

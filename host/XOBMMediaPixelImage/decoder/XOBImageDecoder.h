@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "XOBByteSource.h"
+#include "XOBDecodeBudget.h"
 #include "XOBPixelImage.h"
 
 // The contract between XOBPixelImage and each file-format decoder; internal to
@@ -21,10 +22,12 @@
 class XOBDecodeTarget {
 public:
     // An uninitialised buffer of width * height * 4 + extraBytes bytes, or null
-    // when memory runs out (the decoder then gives kOutOfMemory). The pixels
-    // are its first width * height * 4 bytes; the extra bytes after them are
-    // the decoder's to work in, so that it needs no second large buffer.
-    virtual unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) = 0;
+    // when the budget has no room for it or memory runs out (the decoder then
+    // gives kOutOfMemory). The pixels are its first width * height * 4 bytes;
+    // the extra bytes after them are the decoder's to work in, so that it needs
+    // no second large buffer. The buffer is charged to Budget() for as long as
+    // the target holds it.
+    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes);
     unsigned char* AllocatePixels(int width, int height) {
         return AllocatePixels(width, height, 0);
     }
@@ -36,8 +39,33 @@ public:
     // Pixels per millimetre that the file stores; not called when it stores none.
     virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
 
+    // What this decode may still allocate: a decoder charges every working
+    // buffer here before it allocates it, and refunds it when it frees it.
+    XOBDecodeBudget& Budget() noexcept { return mBudget; }
+
 protected:
+    // A target with a budget of its own, for one decode under `limits`.
+    explicit XOBDecodeTarget(const XOBImageLimits& limits) noexcept
+        : mOwnBudget(limits), mBudget(mOwnBudget) {}
+    // A target that passes a decoder's requests on to `wrapped`, charging the
+    // same budget.
+    explicit XOBDecodeTarget(XOBDecodeTarget& wrapped) noexcept
+        : mOwnBudget(XOBImageLimits()), mBudget(wrapped.mBudget) {}
     ~XOBDecodeTarget() = default;
+
+    // The target's own allocation behind AllocatePixels, once the bytes are
+    // charged; `bytes` is width * height * 4 + extraBytes.
+    virtual unsigned char* AllocateBuffer(int width, int height, std::size_t bytes) = 0;
+    // A wrapping target's AllocateBuffer hands the request on with this, since
+    // the wrapper has charged the shared budget already.
+    static unsigned char* ForwardBuffer(XOBDecodeTarget& wrapped, int width, int height,
+                                        std::size_t bytes) {
+        return wrapped.AllocateBuffer(width, height, bytes);
+    }
+
+private:
+    XOBDecodeBudget mOwnBudget;
+    XOBDecodeBudget& mBudget;
 };
 
 using XOBSniffFunction = bool (*)(const unsigned char* data, std::size_t size);

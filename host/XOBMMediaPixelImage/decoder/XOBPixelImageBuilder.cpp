@@ -32,16 +32,14 @@ void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
 
 XOBPixelImageBuilder::~XOBPixelImageBuilder() { std::free(mPixels); }
 
-unsigned char* XOBPixelImageBuilder::AllocatePixels(int width, int height, std::size_t extraBytes) {
-    if (mPixels || width < 1 || height < 1) return nullptr;
-    const std::size_t pixelBytes = std::size_t(width) * std::size_t(height) * 4;
-    if (extraBytes > SIZE_MAX - pixelBytes) return nullptr;
-    mPixels = static_cast<unsigned char*>(std::malloc(pixelBytes + extraBytes));
+unsigned char* XOBPixelImageBuilder::AllocateBuffer(int width, int height, std::size_t bytes) {
+    if (mPixels) return nullptr;
+    mPixels = static_cast<unsigned char*>(std::malloc(bytes));
     if (!mPixels) return nullptr;
-    AskForHugePages(mPixels, pixelBytes + extraBytes);
+    AskForHugePages(mPixels, bytes);
     mWidth = width;
     mHeight = height;
-    mExtraBytes = extraBytes;
+    mExtraBytes = bytes - std::size_t(width) * std::size_t(height) * 4;
     return mPixels;
 }
 

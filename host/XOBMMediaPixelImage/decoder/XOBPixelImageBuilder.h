@@ -11,14 +11,15 @@
 // so a decoder that fails half-way leaks nothing.
 class XOBPixelImageBuilder final : public XOBDecodeTarget {
 public:
-    explicit XOBPixelImageBuilder(const char* formatName) noexcept : mFormatName(formatName) {}
+    XOBPixelImageBuilder(const char* formatName, const XOBImageLimits& limits) noexcept
+        : XOBDecodeTarget(limits), mFormatName(formatName) {}
     ~XOBPixelImageBuilder();
     XOBPixelImageBuilder(const XOBPixelImageBuilder&) = delete;
     XOBPixelImageBuilder& operator=(const XOBPixelImageBuilder&) = delete;
 
-    // Null for a side below 1, a second request, or no memory. A buffer of
-    // a huge page or more is asked to be backed by huge pages.
-    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override;
+    // Null for a second request, or no memory. A buffer of a huge page or
+    // more is asked to be backed by huge pages.
+    unsigned char* AllocateBuffer(int width, int height, std::size_t bytes) override;
     // Shrinks the buffer to the pixels with realloc, keeping the larger one
     // when that fails.
     void TrimPixels() noexcept override;

@@ -35,7 +35,7 @@ TEST(XOBPixelImageBuilder, TrimmingKeepsThePixelsAndGivesBackTheExtraBytes) {
     const Bytes pixels = Pattern(pixelBytes);
     for (std::size_t extra : {std::size_t{0}, std::size_t{1000}, std::size_t{1} << 22}) {
         SCOPED_TRACE(extra);
-        XOBPixelImageBuilder builder("PNG");
+        XOBPixelImageBuilder builder("PNG", XOBImageLimits());
         unsigned char* buffer = builder.AllocatePixels(5, 3, extra);
         ASSERT_NE(buffer, nullptr);
         std::memcpy(buffer, pixels.data(), pixelBytes);
@@ -51,7 +51,7 @@ TEST(XOBPixelImageBuilder, TrimmingKeepsThePixelsAndGivesBackTheExtraBytes) {
 }
 
 TEST(XOBPixelImageBuilder, RefusesExtraBytesThatWouldWrapTheSize) {
-    XOBPixelImageBuilder builder("PNG");
+    XOBPixelImageBuilder builder("PNG", XOBImageLimits());
     EXPECT_EQ(builder.AllocatePixels(5, 3, SIZE_MAX - 59), nullptr);
     EXPECT_EQ(builder.AllocatePixels(5, 3, SIZE_MAX), nullptr);
 }

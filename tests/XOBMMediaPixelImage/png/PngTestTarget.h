@@ -14,16 +14,17 @@
 // build.
 class PngTestTarget final : public XOBDecodeTarget {
 public:
-    explicit PngTestTarget(unsigned char fill = 0xa5, bool refuseMemory = false)
-        : mFill(fill), mRefuseMemory(refuseMemory) {}
+    explicit PngTestTarget(unsigned char fill = 0xa5, bool refuseMemory = false,
+                           const XOBImageLimits& limits = XOBImageLimits())
+        : XOBDecodeTarget(limits), mFill(fill), mRefuseMemory(refuseMemory) {}
 
-    unsigned char* AllocatePixels(int width, int height, std::size_t extraBytes) override {
+    unsigned char* AllocateBuffer(int width, int height, std::size_t bytes) override {
         ++mAllocations;
         if (mRefuseMemory) return nullptr;
         mWidth = width;
         mHeight = height;
-        mExtraBytes = extraBytes;
-        mPixels.assign(PixelBytes() + extraBytes, mFill);
+        mExtraBytes = bytes - PixelBytes();
+        mPixels.assign(bytes, mFill);
         return mPixels.data();
     }
 
