@@ -3,17 +3,13 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include "KYRUtRefCount.h"
 #include "XOBListValXOBUnicodeString.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
 
 // This program is not linked to the library: it loads it as a host would.
 namespace {
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 using StoreByName = void (*)(XOBPixelImage*, const XOBUnicodeString&);
 using StoreGenerated = XOBUnicodeString (*)(XOBPixelImage*);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtRefCount.h"
 #include "KYRUtTempTree.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
@@ -12,11 +13,6 @@
 namespace {
 
 constexpr int kRounds = 1000;
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 using StoreNamed = void (*)(XOBPixelImage*, const XOBUnicodeString&);
 using StoreGenerated = XOBUnicodeString (*)(XOBPixelImage*);

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,14 +16,9 @@ namespace fs = std::filesystem;
 // its JSON holds. A 16-bit file (its name ends in 16) must come within one level
 // of the 8-bit reduction: the _to8 file where there is one, else its 16-bit
 // values scaled.
-TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
+TEST(PixelImagePngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
     const fs::path suite = png_test::SuiteDir();
-    KYRUT_SKIP_WITHOUT_CORPUS(suite);
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(suite / "png")) {
-        if (entry.path().extension() == ".png") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = png_test::PngFilesUnder(suite / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << suite;
 
     int decoded = 0;

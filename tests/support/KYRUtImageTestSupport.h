@@ -4,17 +4,11 @@
 #include <cstdint>
 
 #include "KYRUtImageUtils.h"
-#include "XOBPixelImage.h"
+#include "KYRUtRefCount.h"
 
 // The library's private counter of generated names, reached by its symbol so
 // that tests can start it where they need it (the wrap at 2^32, names that
 // are already cached) without a test hook in the public class.
 extern std::uint32_t gKYRUtImageCounter __asm__("_ZN15KYRUtImageUtils13mImageCounterE");
-
-// The reference count of an image, read without changing it.
-inline unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 #endif

@@ -1,14 +1,12 @@
 #ifndef BMP_TEST_FILES_H
 #define BMP_TEST_FILES_H
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "KYRUtBmpWriter.h"
-#include "KYRUtPngWriter.h"
+#include "KYRUtImageFiles.h"
 #include "XOBBmpHuffmanCodes.h"
 
 // The bitmap files of the decoder tests and the fuzzer's seeds: valid ones
@@ -44,31 +42,6 @@ inline BmpFile Header(std::uint32_t headerSize, std::int32_t width, std::int32_t
 
 inline void PutLittleEndian16(std::vector<unsigned char>& out, int value) {
     kyrut_test::Put(out, static_cast<std::uint32_t>(value) & 0xffff, 2);
-}
-
-// An RGBA8 PNG of these pixels (0xRRGGBBAA, rows top-down), for the bitmaps
-// that embed one.
-inline std::vector<unsigned char> RgbaPng(int width, int height,
-                                          const std::vector<std::uint32_t>& pixels) {
-    std::vector<unsigned char> out;
-    kyrut_test::PutPngSignature(out);
-    std::vector<unsigned char> header;
-    kyrut_test::PutBigEndian32(header, static_cast<std::uint32_t>(width));
-    kyrut_test::PutBigEndian32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    kyrut_test::PutPngChunk(out, "IHDR", header);
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width; ++x) kyrut_test::PutBigEndian32(raw, pixels[y * width + x]);
-    }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-    kyrut_test::PutPngChunk(out, "IDAT", packed);
-    kyrut_test::PutPngChunk(out, "IEND", {});
-    return out;
 }
 
 // Bits written as '0' and '1', high bit first, the last byte padded with 0s.
@@ -370,7 +343,7 @@ inline std::vector<ValidCase> ValidCases() {
        // sign; the bit count is 0, as writers give it
         const std::vector<std::uint32_t> colours = {0xff000080, 0x00ff00ff, 0x0000ffff, 0x12345600};
         BmpFile file = Header(124, 2, 2, 0, 5);
-        add("v5-embedded-png", file, RgbaPng(2, 2, colours), colours);
+        add("v5-embedded-png", file, kyrut_test::MakeRgbaPng(2, 2, colours), colours);
     }
 
     {  // 64 bits, s2.13 linear light: 1.0 is 255; 0.5 is 188 in sRGB; 1753

@@ -6,15 +6,13 @@
 #include <vector>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtLoadImage.h"
 #include "KYRUtTempTree.h"
 #include "XOBPixelImage.h"
 
 namespace {
 
-XOBPixelImage* Load(const std::string& path) {
-    return XOBPixelImage::CreateFromFile(XOBString(path.c_str()), XOB_PIXELS_READ_ONLY,
-                                         XOB_LOAD_DEFAULT);
-}
+using kyrut_test::Load;
 
 // Each failed load leaves a detail: the decoder's or the file reader's words
 // where they have some, else the error's description; a success leaves "".
