@@ -26,6 +26,13 @@ public:
         return added;
     }
 
+    // Whether `names` hold a version of `library` ("libQN7GROUP": libQN7GROUP.so.1).
+    static bool Contains(const Names& names, const std::string& library) {
+        return std::any_of(names.begin(), names.end(), [&library](const std::string& name) {
+            return name.rfind(library + ".so.", 0) == 0;
+        });
+    }
+
     static Names Now() {
         Names names;
         dl_iterate_phdr(
