@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <stdexcept>
+
+#include "KYRUtReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -27,8 +27,7 @@ fs::path& CorpusFolder() {
 CorpusFile Load(const fs::path& path) {
     CorpusFile file;
     file.path = path.string();
-    std::ifstream in(path, std::ios::binary);
-    file.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    file.bytes = kyrut_test::ReadFile(path);
     int channels = 0;
     if (!stbi_info_from_memory(file.bytes.data(), int(file.bytes.size()), &file.width, &file.height,
                                &channels)) {

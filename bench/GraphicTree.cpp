@@ -1,50 +1,28 @@
 #include "GraphicTree.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
-
-namespace fs = std::filesystem;
-
 namespace kyrut_bench {
 
 namespace {
 
-constexpr char kVariable[] = "XOBGraphicPath";
-
-}  // namespace
-
-GraphicTree::GraphicTree() {
-    std::string pattern = (fs::temp_directory_path() / "kyrut-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-    mRoot = pattern;
+// The three search folders with their icon folders made, as a graphic path.
+std::string MakeSearchFolders(const KYRUtTempTree& tree) {
     std::string graphicPath;
     for (const char* folder : {"g1", "g2", "g3"}) {
         for (const char* size : {"large", "normal", "small"}) {
-            fs::create_directories(fs::path(mRoot) / folder / "icons" / size);
+            tree.AddFolder(std::string(folder) + "/icons/" + size);
         }
-        graphicPath += (graphicPath.empty() ? "" : ";") + mRoot + "/" + folder;
+        graphicPath += (graphicPath.empty() ? "" : ";") + tree.Path(folder);
     }
-    if (const char* old = std::getenv(kVariable)) mOldGraphicPath = old;
-    setenv(kVariable, graphicPath.c_str(), 1);
+    return graphicPath;
 }
 
-GraphicTree::~GraphicTree() {
-    if (mOldGraphicPath) {
-        setenv(kVariable, mOldGraphicPath->c_str(), 1);
-    } else {
-        unsetenv(kVariable);
-    }
-    std::error_code ignored;
-    fs::remove_all(mRoot, ignored);
-}
+}  // namespace
+
+GraphicTree::GraphicTree() : mGraphicPath("XOBGraphicPath", MakeSearchFolders(mTree)) {}
 
 void GraphicTree::AddFile(const std::string& relative,
                           const std::vector<unsigned char>& bytes) const {
-    std::ofstream file(fs::path(mRoot) / relative, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!file) throw std::runtime_error("cannot write " + relative);
+    mTree.AddFile(relative, bytes);
 }
 
 }  // namespace kyrut_bench

@@ -1,9 +1,10 @@
 #ifndef KYRUT_BENCH_GRAPHIC_TREE_H
 #define KYRUT_BENCH_GRAPHIC_TREE_H
 
-#include <optional>
 #include <string>
 #include <vector>
+
+#include "KYRUtTempTree.h"
 
 namespace kyrut_bench {
 
@@ -14,16 +15,13 @@ namespace kyrut_bench {
 class GraphicTree {
 public:
     GraphicTree();
-    ~GraphicTree();
-    GraphicTree(const GraphicTree&) = delete;
-    GraphicTree& operator=(const GraphicTree&) = delete;
 
     // Writes `bytes` to the file at `relative` ("g3/icons/small/a.bmp").
     void AddFile(const std::string& relative, const std::vector<unsigned char>& bytes) const;
 
 private:
-    std::string mRoot;
-    std::optional<std::string> mOldGraphicPath;
+    KYRUtTempTree mTree;
+    KYRUtScopedVariable mGraphicPath;
 };
 
 }  // namespace kyrut_bench

@@ -15,6 +15,7 @@
 
 #include "KYRUtImageFiles.h"
 #include "KYRUtImageUtils.h"
+#include "KYRUtRefCount.h"
 #include "KYRUtTempTree.h"
 #include "XOBPixelImage.h"
 
@@ -33,11 +34,6 @@ void Require(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "broken promise: %s\n", what);
     std::abort();
-}
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
 }
 
 // The fields of the input, "$" expanded.

@@ -1,16 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "KYRUtImagePtr.h"
+#include "KYRUtRefCount.h"
 #include "KYRUtTree.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
 
 namespace {
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 // Two images, each with one extra reference held by the fixture, so that a
 // stray Release shows as a count and not as a freed image.

@@ -3,17 +3,14 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include "KYRUtMappedLibraries.h"
+#include "KYRUtRefCount.h"
 #include "XOBListValXOBUnicodeString.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
 
 // This program is not linked to the library: it loads it as a host would.
 namespace {
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 using StoreByName = void (*)(XOBPixelImage*, const XOBUnicodeString&);
 using StoreGenerated = XOBUnicodeString (*)(XOBPixelImage*);
@@ -25,8 +22,14 @@ TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
     XOBPixelImage* images[] = {new XOBPixelImage(1, 1), new XOBPixelImage(2, 2),
                                new XOBPixelImage(3, 3)};
     for (int round = 0; round < 3; ++round) {
+        const KYRUtMappedLibraries mapped;
         void* library = dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
+        // The program itself holds the pixel image library and those below it;
+        // the load brings in the other two.
+        for (const char* name : {"libKYRUtImageUtilities", "libKYRUtGeneral"}) {
+            EXPECT_TRUE(KYRUtMappedLibraries::Contains(mapped.Added(), name)) << name;
+        }
         auto present =
             reinterpret_cast<Present>(dlsym(library, "VORNAX_PLX2_INTERNAL_KYRUtImageUtilities"));
         auto store = reinterpret_cast<StoreByName>(dlsym(
@@ -58,10 +61,7 @@ TEST(Unload, EveryCachedImageIsReleasedOnceAndTheLibraryLeaves) {
         find("nothere", folders, extensions, relativePath);
 
         ASSERT_EQ(dlclose(library), 0);
-        EXPECT_EQ(dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
-            << "the library stayed mapped after dlclose";
-        EXPECT_EQ(dlopen("libKYRUtGeneral.so.1", RTLD_NOW | RTLD_NOLOAD), nullptr)
-            << "the utilities library, which only the library uses, stayed mapped";
+        EXPECT_EQ(mapped.Added(), KYRUtMappedLibraries::Names{}) << "stayed mapped after dlclose";
         for (XOBPixelImage* image : images) EXPECT_EQ(RefCount(image), 1u) << "round " << round;
     }
     for (XOBPixelImage* image : images) EXPECT_EQ(image->Release(), 0u);

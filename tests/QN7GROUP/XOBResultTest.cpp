@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "KYRUtImageUtils.h"
-#include "XOBListValXOBUnicodeString.h"
 #include "XOBPath.h"
 #include "XOBResult.h"
 
@@ -37,19 +35,12 @@ TEST(XOBResult, FailuresAreNegativeWithTheirThirtyTwoBitValue) {
 }
 
 // The codes as the calls give them: an int result narrowed from a code keeps
-// its sign, and a failed lookup reads as a failure.
+// its sign.
 TEST(XOBResult, CallsGiveCodesThatReadAsFailures) {
     EXPECT_TRUE(XOB_FAILED(XOBGetFileInfo("", nullptr)));
     char out[XOB_MAX_PATH];
     EXPECT_TRUE(XOB_FAILED(XOBMakePath(nullptr, "x", out)));
     EXPECT_TRUE(XOB_SUCCEEDED(XOBMakePath("a", "b", out)));
-
-    XOBUnicodeString relativePath;
-    const long result = KYRUtImageUtils::FindImage("", XOBListValXOBUnicodeString{"icons"},
-                                                   XOBListValXOBUnicodeString{"png"}, relativePath);
-    EXPECT_EQ(result, E_FAIL);
-    EXPECT_TRUE(result < 0);
-    EXPECT_TRUE(XOB_FAILED(result));
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KYRUtCorpus.h"
-#include "PixelTestFiles.h"
+#include "KYRUtReadFile.h"
 
 // The decoder fuzz target, built here without libFuzzer.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv);
@@ -23,17 +23,14 @@ TEST(DecoderFuzzSeeds, EverySeedRunsCleanly) {
     int argc = 0;
     char** argv = nullptr;
     LLVMFuzzerInitialize(&argc, &argv);
-    const fs::path suite = KYRUtCorpusDir() / "pngsuite" / "png";
-    std::error_code error;
-    const bool haveSuite = fs::is_directory(suite, error);
-    std::vector<fs::path> folders = {KYRUT_FUZZ_SEED_DIR};
-    if (haveSuite) folders.push_back(suite);
-    for (const fs::path& folder : folders) {
+    for (const fs::path& folder :
+         {fs::path(KYRUT_FUZZ_SEED_DIR), KYRUtCorpusDir() / "pngsuite" / "png"}) {
+        ASSERT_TRUE(fs::is_directory(folder)) << "no seed folder " << folder;
         std::size_t seeds = 0;
         for (const auto& entry : fs::directory_iterator(folder)) {
             if (!entry.is_regular_file()) continue;
             SCOPED_TRACE(entry.path().string());
-            const std::vector<unsigned char> bytes = pixel_test::ReadBytes(entry.path().string());
+            const std::vector<unsigned char> bytes = kyrut_test::ReadFile(entry.path());
             // An exact copy, so that a read past the end is caught.
             const std::unique_ptr<std::uint8_t[]> exact(new std::uint8_t[bytes.size() + 1]);
             std::copy(bytes.begin(), bytes.end(), exact.get());
@@ -42,7 +39,6 @@ TEST(DecoderFuzzSeeds, EverySeedRunsCleanly) {
         }
         EXPECT_GT(seeds, 10u) << folder;
     }
-    KYRUT_SKIP_WITHOUT_CORPUS(suite);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtLoadImage.h"
 #include "KYRUtTempTree.h"
 #include "KYRUtWatchdog.h"
 #include "XOBPixelImage.h"
@@ -49,10 +50,7 @@ extern "C" ssize_t read(int descriptor, void* buffer, std::size_t count) {
 
 namespace {
 
-XOBPixelImage* Load(const std::string& path) {
-    return XOBPixelImage::CreateFromFile(XOBString(path.c_str()), XOB_PIXELS_READ_ONLY,
-                                         XOB_LOAD_DEFAULT);
-}
+using kyrut_test::Load;
 
 // A listening Unix socket at `relative`, closed with the object.
 class Socket {

@@ -8,6 +8,7 @@
 
 #include "BmpTestFiles.h"
 #include "KYRUtImageFiles.h"
+#include "KYRUtLoadImage.h"
 #include "KYRUtTempTree.h"
 #include "XOBBmpDecoder.h"
 #include "XOBPixelImage.h"
@@ -17,15 +18,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-XOBPixelImage* Load(const std::string& path, XOBReadOnlyState state = XOB_PIXELS_READ_ONLY,
-                    int flags = XOB_LOAD_DEFAULT) {
-    return XOBPixelImage::CreateFromFile(XOBString(path.c_str()), state, flags);
-}
-
-XOBPixelImage* LoadBytes(const Bytes& bytes) {
-    return XOBPixelImage::CreateFromMemory(bytes.data(), bytes.size(), XOB_PIXELS_READ_ONLY,
-                                           XOB_LOAD_DEFAULT);
-}
+using kyrut_test::Load;
+using kyrut_test::LoadBytes;
 
 TEST(XOBPixelImage, ReferenceCountStartsAtOneAndReleaseToZeroDestroys) {
     auto* blank = new XOBPixelImage(3, 2);

@@ -3,6 +3,8 @@
 #include <dlfcn.h>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtMappedLibraries.h"
+#include "KYRUtRefCount.h"
 #include "KYRUtTempTree.h"
 #include "XOBPixelImage.h"
 #include "XOBUnicodeString.h"
@@ -12,11 +14,6 @@
 namespace {
 
 constexpr int kRounds = 1000;
-
-unsigned long RefCount(XOBPixelImage* image) {
-    image->AddRef();
-    return image->Release();
-}
 
 using StoreNamed = void (*)(XOBPixelImage*, const XOBUnicodeString&);
 using StoreGenerated = XOBUnicodeString (*)(XOBPixelImage*);
@@ -37,6 +34,7 @@ TEST(UnloadSoak, EveryLoadStartsEmptyAndEveryUnloadReleasesEachEntryOnce) {
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
+        const KYRUtMappedLibraries mapped;
         void* library = dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library, nullptr) << dlerror();
         const auto storeNamed = Symbol<StoreNamed>(
@@ -61,8 +59,7 @@ TEST(UnloadSoak, EveryLoadStartsEmptyAndEveryUnloadReleasesEachEntryOnce) {
         ASSERT_EQ(RefCount(searched), 2u);
 
         ASSERT_EQ(dlclose(library), 0);
-        ASSERT_EQ(dlopen(KYRUT_LIBRARY_PATH, RTLD_NOW | RTLD_NOLOAD), nullptr)
-            << "the library stayed mapped after dlclose";
+        ASSERT_EQ(mapped.Added(), KYRUtMappedLibraries::Names{}) << "stayed mapped after dlclose";
         ASSERT_EQ(RefCount(held), 1u);
         ASSERT_EQ(searched->Release(), 0u);
     }

@@ -10,13 +10,15 @@
 #include "KYRUtBmpWriter.h"
 #include "KYRUtPngWriter.h"
 
-// Small, valid image files for tests: every pixel of a w x h image set to one
-// RGBA colour.
+// Small, valid image files for tests, of given pixels or with every pixel of
+// a w x h image set to one RGBA colour.
 namespace kyrut_test {
 
-// An RGBA8 PNG; `pixelsPerMetre` > 0 adds a pHYs chunk.
-inline std::vector<unsigned char> MakePng(int width, int height, std::uint32_t rgba = 0x336699ffu,
-                                          std::uint32_t pixelsPerMetre = 0) {
+// An RGBA8 PNG of `pixels` (0xRRGGBBAA, rows top-down); `pixelsPerMetre` > 0
+// adds a pHYs chunk.
+inline std::vector<unsigned char> MakeRgbaPng(int width, int height,
+                                              const std::vector<std::uint32_t>& pixels,
+                                              std::uint32_t pixelsPerMetre = 0) {
     std::vector<unsigned char> out;
     PutPngSignature(out);
     std::vector<unsigned char> header;
@@ -34,7 +36,7 @@ inline std::vector<unsigned char> MakePng(int width, int height, std::uint32_t r
     std::vector<unsigned char> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < width; ++x) PutBigEndian32(raw, rgba);
+        for (int x = 0; x < width; ++x) PutBigEndian32(raw, pixels[y * width + x]);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::vector<unsigned char> packed(packedSize);
@@ -43,6 +45,14 @@ inline std::vector<unsigned char> MakePng(int width, int height, std::uint32_t r
     PutPngChunk(out, "IDAT", packed);
     PutPngChunk(out, "IEND", {});
     return out;
+}
+
+// An RGBA8 PNG of one colour; `pixelsPerMetre` > 0 adds a pHYs chunk.
+inline std::vector<unsigned char> MakePng(int width, int height, std::uint32_t rgba = 0x336699ffu,
+                                          std::uint32_t pixelsPerMetre = 0) {
+    return MakeRgbaPng(width, height,
+                       std::vector<std::uint32_t>(static_cast<std::size_t>(width) * height, rgba),
+                       pixelsPerMetre);
 }
 
 // A 24-bit bottom-up BMP with a 40-byte header.

@@ -3,17 +3,14 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "KYRUtCorpus.h"
+#include "KYRUtReadFile.h"
 
-// The PNG suite of the conformance corpus and other PNG files on the machine,
-// read whole.
+// The PNG suite of the conformance corpus and other PNG files on the machine.
 namespace png_test {
 
 inline std::filesystem::path SuiteDir() { return KYRUtCorpusDir() / "pngsuite"; }
@@ -32,15 +29,9 @@ inline std::vector<std::filesystem::path> PngFilesUnder(const std::filesystem::p
     return files;
 }
 
-inline std::vector<unsigned char> ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The numbers of a JSON array, in order.
 inline std::vector<long> ReadJsonNumbers(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string text = kyrut_test::ReadFile<std::string>(path);
     std::vector<long> numbers;
     for (std::size_t i = 0; i < text.size();) {
         if (!std::isdigit(static_cast<unsigned char>(text[i]))) {

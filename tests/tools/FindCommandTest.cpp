@@ -141,7 +141,7 @@ TEST_F(FindCommandTest, JsonTellsTheNameThePathsAndWithTraceTheProbes) {
     const ToolRun missing =
         RunTool({"find", "y\\", "--folder", "f", "--ext", "png", "--json"}, GraphicPath());
     const std::optional<std::string> foundJson = CanonicalJson(found.out);
-    if (!foundJson) GTEST_SKIP() << "python3 is not there to parse the JSON";
+    ASSERT_TRUE(foundJson) << "python3 could not be run to parse the JSON";
 
     EXPECT_EQ(found.exitCode, 0) << found.err;
     EXPECT_EQ(found.err, "") << "with --json the trace is in the object";
@@ -165,7 +165,7 @@ TEST(FindCommandJson, ControlAndNonUtf8BytesStayValidJson) {
     const ToolRun run =
         RunTool({"find", name, "--folder", "f", "--ext", "png", "--json"}, tree.Path("G"));
     const std::optional<std::string> json = CanonicalJson(run.out);
-    if (!json) GTEST_SKIP() << "python3 is not there to parse the JSON";
+    ASSERT_TRUE(json) << "python3 could not be run to parse the JSON";
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // Control bytes escaped, é kept, the stray and the surrogate bytes replaced.

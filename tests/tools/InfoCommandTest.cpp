@@ -112,7 +112,7 @@ TEST(InfoCommand, JsonGivesTheDetailsOrTheReason) {
 
     const ToolRun loaded = RunTool({"info", "pic", "--folder", "icons", "--png", "--json"}, root);
     const std::optional<std::string> json = CanonicalJson(loaded.out);
-    if (!json) GTEST_SKIP() << "python3 is not there to parse the JSON";
+    ASSERT_TRUE(json) << "python3 could not be run to parse the JSON";
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(*json,
               "{\"absolute_path\": \"" + root +

@@ -13,8 +13,8 @@ if command -v groff >/dev/null; then
 elif command -v man >/dev/null; then
     rendered=$(MANWIDTH=80 man -l "$page" 2>/dev/null | col -b)
 else
-    echo "neither groff nor man is installed: skipped"
-    exit 77
+    echo "neither groff nor man is installed (scripts/test installs groff-base)"
+    exit 1
 fi
 
 status=0

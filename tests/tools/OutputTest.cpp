@@ -8,14 +8,13 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <future>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtReadFile.h"
 #include "KYRUtTempTree.h"
 #include "ToolRun.h"
 
@@ -24,11 +23,6 @@ namespace {
 using kyrut_test::MakePng;
 
 const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<std::string> FolderEntries(const std::string& folder) {
     std::vector<std::string> names;
@@ -58,7 +52,7 @@ TEST_F(SheetOutputTest, AnExistingSheetIsReplacedWholeWithTheModeOfANewFile) {
     umask(previous);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(ReadFile(sheet).rfind(kPngSignature, 0), 0u);
+    EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet).rfind(kPngSignature, 0), 0u);
     struct stat st;
     ASSERT_EQ(stat(sheet.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -80,7 +74,7 @@ TEST_F(SheetOutputTest, AFailedWriteLeavesTheExistingSheetAndNoTemporaryFile) {
 
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.err.find(sheet + ": File too large"), std::string::npos) << run.err;
-    EXPECT_EQ(ReadFile(sheet), "old sheet");
+    EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet), "old sheet");
     EXPECT_EQ(FolderEntries(mTree.Path("out")), std::vector<std::string>{"sheet.png"});
     EXPECT_EQ(run.out, "");
 }
@@ -94,7 +88,7 @@ TEST_F(SheetOutputTest, ThroughASymbolicLinkTheFileItNamesIsReplacedAndTheLinkSt
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadFile(target).rfind(kPngSignature, 0), 0u);
+    EXPECT_EQ(kyrut_test::ReadFile<std::string>(target).rfind(kPngSignature, 0), 0u);
     EXPECT_EQ(FolderEntries(mTree.Path("links")), std::vector<std::string>{"sheet.png"});
     EXPECT_EQ(FolderEntries(mTree.Path("real")), std::vector<std::string>{"sheet.png"});
 
@@ -112,7 +106,7 @@ TEST_F(SheetOutputTest, ADeviceIsWrittenInPlaceAndNeverRemoved) {
     // A copy of /dev/full of our own where we may make one (as root).
     const std::string copy = mTree.Path("full");
     if (mknod(copy.c_str(), S_IFCHR | 0666, makedev(1, 7)) == 0) devices.push_back(copy);
-    if (devices.empty()) GTEST_SKIP() << "no /dev/full to write to";
+    ASSERT_FALSE(devices.empty()) << "no /dev/full to write to, nor a copy of it made here";
 
     for (const std::string& device : devices) {
         SCOPED_TRACE(device);
@@ -137,7 +131,8 @@ TEST_F(SheetOutputTest, AFifoIsWrittenToItsReaderAndRefusedWithoutOne) {
     EXPECT_NE(unread.err.find("no process is reading from it"), std::string::npos) << unread.err;
 
     std::future<std::string> received = std::async(std::launch::async, [&fifo] {
-        return ReadFile(fifo);  // opening blocks until the tool opens its end
+        return kyrut_test::ReadFile<std::string>(
+            fifo);  // opening blocks until the tool opens its end
     });
     // The reader must be there before the tool looks, or the tool refuses.
     while (received.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready) {
@@ -159,7 +154,7 @@ TEST_F(SheetOutputTest, DashWritesTheSheetToStandardOutputAlone) {
 }
 
 TEST(StandardOutput, AWriteThatFailsGivesAMessageAndExitStatusTwo) {
-    if (access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full to write to";
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "no /dev/full to write to";
     const KYRUtTempTree tree;
     tree.AddFile("G/f/x.png");
     for (const std::vector<std::string>& args :

@@ -4,12 +4,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtReadFile.h"
 #include "KYRUtTempTree.h"
 #include "KYRUtWatchdog.h"
 #include "ToolRun.h"
@@ -26,9 +25,7 @@ struct Picture {
 
 // The PNG at `path` as RGBA8; an empty picture when it cannot be decoded.
 Picture DecodePng(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(in),
-                                 std::istreambuf_iterator<char>()};
+    const std::vector<unsigned char> file = kyrut_test::ReadFile(path);
     Picture picture;
     spng_ctx* context = spng_ctx_new(0);
     spng_ihdr header{};

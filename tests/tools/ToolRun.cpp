@@ -6,11 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 
+#include "KYRUtReadFile.h"
 #include "KYRUtTempTree.h"
 
 extern char** environ;
@@ -37,11 +37,6 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     for (std::string& text : strings) pointers.push_back(text.data());
     pointers.push_back(nullptr);
     return pointers;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -84,8 +79,9 @@ ToolRun RunTool(const std::vector<std::string>& args, const std::optional<std::s
     while (waitpid(child, &status, 0) < 0) {
         if (errno != EINTR) throw std::runtime_error("waitpid failed");
     }
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, stdoutPath ? "" : ReadAll(outPath),
-            ReadAll(errPath)};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            stdoutPath ? "" : kyrut_test::ReadFile<std::string>(outPath),
+            kyrut_test::ReadFile<std::string>(errPath)};
 }
 
 std::vector<std::string> Words(const std::string& line) {

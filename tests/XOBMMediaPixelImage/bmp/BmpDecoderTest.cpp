@@ -96,23 +96,25 @@ std::uint32_t Channel(const unsigned char* pixel, std::uint32_t mask, std::uint3
 }
 
 // Rows go through vector converters where the processor has them, else the
-// plain ones: every test of this fixture runs on both where it can.
+// plain ones: every test of this fixture runs on both where it can
+// (ConvertersHere).
 class BmpRowConverters : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
 #ifdef XOB_BMP_VECTOR_ROWS
-        XOBUseBmpVectorRows(GetParam());
-        if (GetParam() && !XOBBmpHasVectorRows()) GTEST_SKIP() << "no vector rows here";
-#else
-        if (GetParam()) GTEST_SKIP() << "no vector rows here";
-#endif
-    }
-#ifdef XOB_BMP_VECTOR_ROWS
+    void SetUp() override { XOBUseBmpVectorRows(GetParam()); }
     void TearDown() override { XOBUseBmpVectorRows(true); }
 #endif
 };
 
-INSTANTIATE_TEST_SUITE_P(BmpDecoder, BmpRowConverters, ::testing::Values(true, false),
+// true: the vector converters, false: the plain ones.
+std::vector<bool> ConvertersHere() {
+#ifdef XOB_BMP_VECTOR_ROWS
+    if (XOBBmpHasVectorRows()) return {true, false};
+#endif
+    return {false};
+}
+
+INSTANTIATE_TEST_SUITE_P(BmpDecoder, BmpRowConverters, ::testing::ValuesIn(ConvertersHere()),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Vector" : "Plain";
                          });
@@ -292,7 +294,7 @@ std::vector<BrokenCase> BrokenCases() {
         return With(Header(124, width, height, 0, 5), std::move(data));
     };
     const std::vector<unsigned char> png2x2 =
-        bmp_test::RgbaPng(2, 2, {0xff0000ff, 0xff0000ff, 0xff0000ff, 0xff0000ff});
+        kyrut_test::MakeRgbaPng(2, 2, {0xff0000ff, 0xff0000ff, 0xff0000ff, 0xff0000ff});
     add("embedded PNG of another size", png(2, 3, png2x2),
         "BMP embedded PNG is 2 x 2 pixels, its header says 2 x 3");
     add("embedded data that is no PNG", png(2, 2, {1, 2, 3, 4, 5, 6, 7, 8, 9}),

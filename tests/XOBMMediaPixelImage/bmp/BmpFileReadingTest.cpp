@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "BmpTestFiles.h"
+#include "KYRUtLoadImage.h"
 #include "KYRUtTempTree.h"
 #include "XOBBmpVectorRows.h"
 #include "XOBPixelImage.h"
@@ -83,10 +84,7 @@ using bmp_test::Header;
 using Error = XOBImageLoadError;
 using Bytes = std::vector<unsigned char>;
 
-XOBPixelImage* Load(const std::string& path) {
-    return XOBPixelImage::CreateFromFile(XOBString(path.c_str()), XOB_PIXELS_READ_ONLY,
-                                         XOB_LOAD_DEFAULT);
-}
+using kyrut_test::Load;
 
 // What a load gave: the size and the pixels, or the error and its detail.
 struct Outcome {

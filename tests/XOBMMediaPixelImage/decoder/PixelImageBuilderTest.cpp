@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "KYRUtImageFiles.h"
+#include "KYRUtLoadImage.h"
 #include "XOBPixelImage.h"
 #include "XOBPixelImageBuilder.h"
 
@@ -96,15 +97,12 @@ Bytes RgbaPng(std::uint32_t width, std::uint32_t height, int bitDepth, const Byt
     return out;
 }
 
-XOBPixelImage* LoadBytes(const Bytes& bytes) {
-    return XOBPixelImage::CreateFromMemory(bytes.data(), bytes.size(), XOB_PIXELS_READ_ONLY,
-                                           XOB_LOAD_DEFAULT);
-}
+using kyrut_test::LoadBytes;
 
 // 8- and 16-bit RGBA rows are longer filtered than decoded, so they are
 // inflated into a pixel buffer with room to spare, and with more for image
 // data joined from several IDAT chunks; the image keeps only the pixels.
-TEST(XOBPixelImage, PngsFilteredLongerThanDecodedKeepOnlyThePixels) {
+TEST(XOBPixelImageBuilderPng, PngsFilteredLongerThanDecodedKeepOnlyThePixels) {
     const std::uint32_t width = 16, height = 16;
     const std::size_t pixelBytes = std::size_t{width} * height * 4;
     const Bytes rgba = Pattern(pixelBytes);
@@ -127,7 +125,7 @@ TEST(XOBPixelImage, PngsFilteredLongerThanDecodedKeepOnlyThePixels) {
 // A decode that fails after the buffer is allocated frees it (the sanitizer
 // and valgrind runs watch for leaks): a bad filter type on the last row, a
 // checksum that fails once the image data is inflated.
-TEST(XOBPixelImage, PngsFailingOnceTheBufferIsTakenLeaveNothingBehind) {
+TEST(XOBPixelImageBuilderPng, PngsFailingOnceTheBufferIsTakenLeaveNothingBehind) {
     const Bytes rgba = Pattern(6 * 5 * 4);
     for (int bitDepth : {8, 16}) {
         for (std::size_t piece : {std::size_t{0}, std::size_t{40}}) {

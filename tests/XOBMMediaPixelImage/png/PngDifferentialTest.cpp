@@ -48,7 +48,7 @@ std::string Disagreement(const std::vector<unsigned char>& bytes) {
 void ExpectAgreementOn(const std::vector<fs::path>& files) {
     int disagreements = 0;
     for (const fs::path& file : files) {
-        const std::string difference = Disagreement(png_test::ReadFile(file));
+        const std::string difference = Disagreement(kyrut_test::ReadFile(file));
         if (!difference.empty() && ++disagreements <= 10) {
             ADD_FAILURE() << file.string() << ": " << difference;
         }
@@ -57,7 +57,6 @@ void ExpectAgreementOn(const std::vector<fs::path>& files) {
 }
 
 TEST(PngDifferential, AgreesWithLibpngOnThePngSuite) {
-    KYRUT_SKIP_WITHOUT_CORPUS(png_test::SuiteDir());
     const std::vector<fs::path> files = png_test::PngFilesUnder(png_test::SuiteDir() / "png");
     ASSERT_GT(files.size(), 150u) << "PNG suite missing under " << png_test::SuiteDir();
     ExpectAgreementOn(files);
@@ -65,7 +64,8 @@ TEST(PngDifferential, AgreesWithLibpngOnThePngSuite) {
 
 TEST(PngDifferential, AgreesWithLibpngOnTheInstalledIcons) {
     const std::vector<fs::path> files = png_test::PngFilesUnder("/usr/share/icons");
-    if (files.empty()) GTEST_SKIP() << "no icon theme under /usr/share/icons";
+    ASSERT_FALSE(files.empty())
+        << "no icon theme under /usr/share/icons: install adwaita-icon-theme (scripts/test does)";
     ExpectAgreementOn(files);
 }
 

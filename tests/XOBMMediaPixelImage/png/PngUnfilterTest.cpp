@@ -55,13 +55,11 @@ Bytes Noise(std::mt19937& random, std::size_t size, bool extremes) {
     return bytes;
 }
 
-// Each test runs on every instruction-set path of the filters, skipping those
-// this machine cannot run, and leaves the best one in use.
+// Each test runs on every instruction-set path of the filters that this
+// build and processor can run (AvailablePaths), and leaves the best one in use.
 class PngUnfilter : public testing::TestWithParam<XOBPngUnfilterPath> {
 protected:
-    void SetUp() override {
-        if (!XOBUsePngUnfilterPath(GetParam())) GTEST_SKIP() << "path not available here";
-    }
+    void SetUp() override { ASSERT_TRUE(XOBUsePngUnfilterPath(GetParam())); }
     void TearDown() override { XOBUsePngUnfilterPath(XOBBestPngUnfilterPath()); }
 };
 
@@ -216,9 +214,16 @@ std::string PathName(const testing::TestParamInfo<XOBPngUnfilterPath>& info) {
     return kNames[static_cast<int>(info.param)];
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, PngUnfilter,
-                         testing::Values(XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2,
-                                         XOBPngUnfilterPath::kAvx2),
-                         PathName);
+std::vector<XOBPngUnfilterPath> AvailablePaths() {
+    std::vector<XOBPngUnfilterPath> paths;
+    for (XOBPngUnfilterPath path :
+         {XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2, XOBPngUnfilterPath::kAvx2}) {
+        if (XOBUsePngUnfilterPath(path)) paths.push_back(path);
+    }
+    XOBUsePngUnfilterPath(XOBBestPngUnfilterPath());
+    return paths;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, PngUnfilter, testing::ValuesIn(AvailablePaths()), PathName);
 
 }  // namespace
