@@ -91,11 +91,7 @@ Bytes WithCleanImageDataEnd(const std::uint8_t* data, std::size_t size) {
     const bool overlong = image.mStream.size() > XOBPngMaxZlibStreamBytes(needed);
     if (!whole || (clean && !overlong)) return {};
     filtered.resize(needed);
-    uLongf packedSize = compressBound(static_cast<uLong>(needed));
-    Bytes packed(packedSize);
-    compress(packed.data(), &packedSize, filtered.data(), static_cast<uLong>(needed));
-    packed.resize(packedSize);
-    return WithImageData(data, size, image, packed);
+    return WithImageData(data, size, image, kyrut_test::ZlibCompress(filtered));
 }
 
 Bytes WithFullWindow(const std::uint8_t* data, std::size_t size) {

@@ -218,11 +218,7 @@ public:
 Bytes PngClaiming(std::uint32_t width, std::uint32_t height) {
     Bytes out;
     kyrut_test::PutPngSignature(out);
-    Bytes header;
-    kyrut_test::PutBigEndian32(header, width);
-    kyrut_test::PutBigEndian32(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    kyrut_test::PutPngChunk(out, "IHDR", header);
+    kyrut_test::PutPngChunk(out, "IHDR", kyrut_test::PngHeaderData(width, height));
     kyrut_test::PutPngChunk(out, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
     kyrut_test::PutPngChunk(out, "IEND", {});
     return out;

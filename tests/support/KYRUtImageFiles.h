@@ -1,8 +1,6 @@
 #ifndef KYRUT_IMAGE_FILES_H
 #define KYRUT_IMAGE_FILES_H
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,11 +19,9 @@ inline std::vector<unsigned char> MakeRgbaPng(int width, int height,
                                               std::uint32_t pixelsPerMetre = 0) {
     std::vector<unsigned char> out;
     PutPngSignature(out);
-    std::vector<unsigned char> header;
-    PutBigEndian32(header, static_cast<std::uint32_t>(width));
-    PutBigEndian32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    PutPngChunk(out, "IHDR", header);
+    PutPngChunk(
+        out, "IHDR",
+        PngHeaderData(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)));
     if (pixelsPerMetre > 0) {
         std::vector<unsigned char> phys;
         PutBigEndian32(phys, pixelsPerMetre);
@@ -38,11 +34,7 @@ inline std::vector<unsigned char> MakeRgbaPng(int width, int height,
         raw.push_back(0);
         for (int x = 0; x < width; ++x) PutBigEndian32(raw, pixels[y * width + x]);
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<unsigned char> packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
-    PutPngChunk(out, "IDAT", packed);
+    PutPngChunk(out, "IDAT", ZlibCompress(raw));
     PutPngChunk(out, "IEND", {});
     return out;
 }

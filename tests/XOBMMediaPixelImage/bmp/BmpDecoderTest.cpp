@@ -320,11 +320,7 @@ std::vector<BrokenCase> BrokenCases() {
         [&] {
             std::vector<unsigned char> huge;  // a header of 20000 x 20000 and nothing else
             kyrut_test::PutPngSignature(huge);
-            std::vector<unsigned char> header;
-            kyrut_test::PutBigEndian32(header, 20000);
-            kyrut_test::PutBigEndian32(header, 20000);
-            header.insert(header.end(), {8, 6, 0, 0, 0});
-            kyrut_test::PutPngChunk(huge, "IHDR", header);
+            kyrut_test::PutPngChunk(huge, "IHDR", kyrut_test::PngHeaderData(20000, 20000));
             kyrut_test::PutPngChunk(huge, "IEND", {});
             return png(20000, 20000, huge);
         }(),

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <cstring>
@@ -73,19 +72,12 @@ Bytes RgbaPng(std::uint32_t width, std::uint32_t height, int bitDepth, const Byt
             raw.insert(raw.end(), bitDepth / 8, sample);
         }
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(packedSize);
-    compress(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(packedSize);
+    Bytes packed = kyrut_test::ZlibCompress(raw);
     if (breakChecksum) packed.back() ^= 1;
 
     Bytes out;
     kyrut_test::PutPngSignature(out);
-    Bytes header;
-    kyrut_test::PutBigEndian32(header, width);
-    kyrut_test::PutBigEndian32(header, height);
-    header.insert(header.end(), {static_cast<unsigned char>(bitDepth), 6, 0, 0, 0});
-    kyrut_test::PutPngChunk(out, "IHDR", header);
+    kyrut_test::PutPngChunk(out, "IHDR", kyrut_test::PngHeaderData(width, height, bitDepth));
     const std::size_t step = piece ? piece : packed.size();
     for (std::size_t at = 0; at < packed.size(); at += step) {
         const std::size_t end = at + step < packed.size() ? at + step : packed.size();

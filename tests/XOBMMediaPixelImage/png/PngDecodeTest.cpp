@@ -18,10 +18,10 @@ namespace {
 
 using png_test::Bytes;
 using png_test::Chunk;
-using png_test::Compress;
 using png_test::File;
 using png_test::Header;
 using png_test::PutUint32;
+using png_test::ZlibCompress;
 
 XOBImageLoadError Decode(const Bytes& file, PngTestTarget& target,
                          const XOBImageLimits& limits = XOBImageLimits()) {
@@ -83,7 +83,7 @@ TEST(PngDecode, WritesEveryPixelWhereverTheImageDataIsInflated) {
         {"rgb in place", png_test::SimpleFile(5, 3, 8, 2, rgb)},
         {"rgba", png_test::SimpleFile(5, 3, 8, 6, rgba)},
         {"rgb interlaced",
-         File({Header(5, 3, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 5, 3, 3))),
+         File({Header(5, 3, 8, 2, 1), Chunk("IDAT", ZlibCompress(InterlacedRows(rgb, 5, 3, 3))),
                Chunk("IEND", {})})},
     };
     for (const auto& [name, file] : files) {
@@ -188,7 +188,8 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
             for (std::uint32_t height : {1u, 2u, 3u, 4u, 5u}) {
                 for (const std::vector<unsigned>& mix : mixes) {
                     const Bytes samples = Pattern(std::size_t{width} * height * stride);
-                    const Bytes stream = Compress(FilterRows(samples, width * stride, stride, mix));
+                    const Bytes stream =
+                        ZlibCompress(FilterRows(samples, width * stride, stride, mix));
                     for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
                         SCOPED_TRACE(testing::Message()
                                      << "colour type " << format.mColorType << ", depth "
@@ -230,7 +231,7 @@ TEST(PngDecode, InterlacedImagesMatchTheirPlainTwins) {
             const Bytes rgba = Pattern(std::size_t{width} * height * 4);
             const Bytes file =
                 File({Header(width, height, 8, 6, 1),
-                      Chunk("IDAT", Compress(InterlacedRows(rgba, width, height, 4))),
+                      Chunk("IDAT", ZlibCompress(InterlacedRows(rgba, width, height, 4))),
                       Chunk("IEND", {})});
             PngTestTarget target;
             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << width << " x " << height;
@@ -242,7 +243,7 @@ TEST(PngDecode, InterlacedImagesMatchTheirPlainTwins) {
 // The zlib stream may be cut anywhere between IDAT chunks, empty ones too.
 TEST(PngDecode, ImageDataSplitOverChunksDecodesTheSame) {
     const Bytes rgb = Pattern(9 * 4 * 3);
-    const Bytes stream = Compress(png_test::Unfiltered(rgb, 9 * 3));
+    const Bytes stream = ZlibCompress(png_test::Unfiltered(rgb, 9 * 3));
     for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, stream.size() - 1}) {
         std::vector<Bytes> chunks = {Header(9, 4, 8, 2), Chunk("IDAT", {})};
         for (std::size_t at = 0; at < stream.size(); at += piece) {
@@ -357,7 +358,7 @@ TEST(PngDecode, ReportsTheStoredResolution) {
     };
     for (const Case& c : cases) {
         PngTestTarget target;
-        ASSERT_EQ(Decode(png_test::GrayFile(c.mBefore, Compress(rows), c.mAfter), target),
+        ASSERT_EQ(Decode(png_test::GrayFile(c.mBefore, ZlibCompress(rows), c.mAfter), target),
                   XOBImageLoadError::kNone)
             << c.mName;
         EXPECT_EQ(target.mResolutions, c.mResolutions) << c.mName;
@@ -371,7 +372,7 @@ TEST(PngDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
     limits.mMaxSide = 100;
     limits.mMaxDecodedBytes = 100 * 50 * 4;
     limits.mMaxAncillaryBytes = 16;
-    const Bytes stream = Compress(Bytes(2, 0));
+    const Bytes stream = ZlibCompress(Bytes(2, 0));
     struct Case {
         std::string mName;
         Bytes mFile;
@@ -418,8 +419,8 @@ TEST(PngDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
 // A header may claim far more pixels than its image data could inflate to;
 // such a file is refused without allocating for the claim.
 TEST(PngDecode, RefusesClaimsTheImageDataCannotHold) {
-    const Bytes file =
-        File({Header(4000, 4000, 8, 6), Chunk("IDAT", Compress(Bytes(100, 0))), Chunk("IEND", {})});
+    const Bytes file = File(
+        {Header(4000, 4000, 8, 6), Chunk("IDAT", ZlibCompress(Bytes(100, 0))), Chunk("IEND", {})});
     PngTestTarget target;
     EXPECT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt);
     EXPECT_EQ(target.mAllocations, 0);
@@ -433,7 +434,7 @@ TEST(PngDecode, ReportsTheTargetRunningOutOfMemory) {
         {"rgb", png_test::SimpleFile(2, 2, 8, 2, rgb)},
         {"rgba", png_test::SimpleFile(2, 2, 8, 6, Pattern(2 * 2 * 4))},
         {"rgb interlaced",
-         File({Header(2, 2, 8, 2, 1), Chunk("IDAT", Compress(InterlacedRows(rgb, 2, 2, 3))),
+         File({Header(2, 2, 8, 2, 1), Chunk("IDAT", ZlibCompress(InterlacedRows(rgb, 2, 2, 3))),
                Chunk("IEND", {})})},
     };
     for (const auto& [name, file] : files) {
@@ -452,10 +453,10 @@ TEST(PngDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
     const Bytes samples = Pattern(3 * 3 * 4);
     Bytes badFilter = FilterRows(samples, 3 * 4, 4, {4});
     badFilter[2 * (3 * 4 + 1)] = 5;
-    Bytes badChecksum = Compress(FilterRows(samples, 3 * 4, 4, {1}));
+    Bytes badChecksum = ZlibCompress(FilterRows(samples, 3 * 4, 4, {1}));
     badChecksum.back() ^= 1;
     const std::vector<std::pair<std::string, std::vector<Bytes>>> cases = {
-        {"bad filter", {Chunk("IDAT", Compress(badFilter))}},
+        {"bad filter", {Chunk("IDAT", ZlibCompress(badFilter))}},
         {"bad checksum, split", ImageChunks(badChecksum, 5)},
     };
     for (const auto& [name, imageData] : cases) {
@@ -528,19 +529,20 @@ TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
     const Bytes rows = FilterRows(samples, kSide * 8, 8, {4, 1, 3});
     Bytes badFilter = rows;
     badFilter[2 * (kSide * 8 + 1)] = 5;
-    Bytes badChecksum = Compress(rows);
+    Bytes badChecksum = ZlibCompress(rows);
     badChecksum.back() ^= 1;
-    const Bytes complete = Compress(rows);
+    const Bytes complete = ZlibCompress(rows);
     const Bytes noChecksum(complete.begin(), complete.end() - 4);
     const Bytes cut(complete.begin(), complete.begin() + static_cast<long>(complete.size() / 2));
     const std::vector<std::pair<Bytes, std::string>> cases = {
         {complete, ""},
-        {Compress(badFilter), "unknown filter type 5 in row 2"},
+        {ZlibCompress(badFilter), "unknown filter type 5 in row 2"},
         {badChecksum, "Adler-32 mismatch in the image data"},
         {noChecksum, "image data ends before its Adler-32 checksum"},
         {cut, "damaged or truncated deflate data in the image data"},
-        {Compress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
-        {Compress(Bytes(rows.size() + 1, 0)), "image data holds more than the 75 filtered bytes"},
+        {ZlibCompress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
+        {ZlibCompress(Bytes(rows.size() + 1, 0)),
+         "image data holds more than the 75 filtered bytes"},
         {Bytes{0x78}, "image data has no zlib header"},
     };
     for (const auto& [stream, detail] : cases) {
@@ -583,10 +585,10 @@ TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
         return File(chunks);
     };
     const std::vector<std::pair<std::string, Bytes>> streamed = {
-        {"plain", file(kSide, kSide, false, ImageChunks(Compress(plain), 8192))},
+        {"plain", file(kSide, kSide, false, ImageChunks(ZlibCompress(plain), 8192))},
         {"plain, stored in one IDAT", file(kSide, kSide, false, ImageChunks(Stored(plain), 0))},
         {"plain, stored and split", file(kSide, kSide, false, ImageChunks(Stored(plain), 8192))},
-        {"interlaced", file(kSide, kSide, true, ImageChunks(Compress(interlaced), 0))},
+        {"interlaced", file(kSide, kSide, true, ImageChunks(ZlibCompress(interlaced), 0))},
     };
     for (const auto& [name, bytes] : streamed) {
         PngTestTarget target;
@@ -599,7 +601,7 @@ TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     limits.mMaxDecodedBytes = std::size_t{kWide} * 4;
     const Bytes wide =
         file(kWide, 1, false,
-             ImageChunks(Compress(png_test::Unfiltered(Bytes(kWide * 8, 0), kWide * 8)), 0));
+             ImageChunks(ZlibCompress(png_test::Unfiltered(Bytes(kWide * 8, 0), kWide * 8)), 0));
     PngTestTarget refused;
     XOBClearLoadErrorDetail();
     EXPECT_EQ(Decode(wide, refused, limits), XOBImageLoadError::kOverLimits);

@@ -18,10 +18,10 @@ namespace {
 
 using png_test::Bytes;
 using png_test::Chunk;
-using png_test::Compress;
 using png_test::File;
 using png_test::Header;
 using png_test::PutUint32;
+using png_test::ZlibCompress;
 using R = PngTestTarget::Resolution;
 
 struct Outcome {
@@ -62,10 +62,10 @@ std::vector<std::pair<std::string, Bytes>> AncillaryChunks() {
     Bytes gamma;
     PutUint32(gamma, 45455);
     Bytes profile = {'i', 'c', 'c', 0, 0};
-    const Bytes packed = Compress(Bytes(128, 0));
+    const Bytes packed = ZlibCompress(Bytes(128, 0));
     profile.insert(profile.end(), packed.begin(), packed.end());
     Bytes text = {'k', 0, 0};
-    const Bytes words = Compress({'h', 'e', 'l', 'l', 'o'});
+    const Bytes words = ZlibCompress({'h', 'e', 'l', 'l', 'o'});
     text.insert(text.end(), words.begin(), words.end());
     Bytes lightLevel;
     PutUint32(lightLevel, 10000000);
@@ -93,7 +93,7 @@ struct Case {
 std::vector<Case> Cases() {
     using E = XOBImageLoadError;
     const Bytes rows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
-    const Bytes stream = Compress(rows);
+    const Bytes stream = ZlibCompress(rows);
     Bytes gray;
     for (unsigned char v : {1, 2, 3, 4, 5, 6, 7, 8}) gray.insert(gray.end(), {v, v, v, 255});
     const auto grayFile = [&](const std::vector<Bytes>& before,
@@ -127,7 +127,7 @@ std::vector<Case> Cases() {
     const Bytes palette = Chunk("PLTE", {9, 9, 9, 8, 8, 8});
     const auto paletteFile = [&](const Bytes& plte) {
         return File(
-            {Header(2, 1, 8, 3), plte, Chunk("IDAT", Compress({0, 0, 1})), Chunk("IEND", {})});
+            {Header(2, 1, 8, 3), plte, Chunk("IDAT", ZlibCompress({0, 0, 1})), Chunk("IEND", {})});
     };
     const std::size_t half = stream.size() / 2;
     const std::vector<Bytes> splitAroundDamage = {
@@ -265,7 +265,7 @@ TEST(PngRecoverableFiles, LongThinImagesDecode) {
                 }
             }
             const Bytes file = File({Header(side.mWidth, side.mHeight, 8, 4, interlace),
-                                     Chunk("IDAT", Compress(filtered)), Chunk("IEND", {})});
+                                     Chunk("IDAT", ZlibCompress(filtered)), Chunk("IEND", {})});
             for (XOBDecodeFunction decode : {XOBDecodePng, XOBDecodePngOracle}) {
                 const Outcome outcome = Decode(decode, file);
                 ASSERT_EQ(outcome.mError, XOBImageLoadError::kNone) << outcome.mDetail;

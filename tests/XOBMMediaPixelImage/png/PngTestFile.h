@@ -1,8 +1,6 @@
 #ifndef PNG_TEST_FILE_H
 #define PNG_TEST_FILE_H
 
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,28 +30,12 @@ inline Bytes Chunk(const std::string& type, const Bytes& data) {
     return out;
 }
 
-inline Bytes HeaderData(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
-                        int interlace = 0) {
-    Bytes data;
-    PutUint32(data, width);
-    PutUint32(data, height);
-    data.insert(data.end(),
-                {static_cast<unsigned char>(bitDepth), static_cast<unsigned char>(colorType), 0, 0,
-                 static_cast<unsigned char>(interlace)});
-    return data;
-}
+using kyrut_test::PngHeaderData;
+using kyrut_test::ZlibCompress;
 
 inline Bytes Header(std::uint32_t width, std::uint32_t height, int bitDepth, int colorType,
                     int interlace = 0) {
-    return Chunk("IHDR", HeaderData(width, height, bitDepth, colorType, interlace));
-}
-
-inline Bytes Compress(const Bytes& raw, int level = 6) {
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    Bytes packed(size);
-    compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), level);
-    packed.resize(size);
-    return packed;
+    return Chunk("IHDR", PngHeaderData(width, height, bitDepth, colorType, interlace));
 }
 
 // Filter type 0 before each row of `rowBytes` bytes.
@@ -81,7 +63,7 @@ inline Bytes SimpleFile(std::uint32_t width, std::uint32_t height, int bitDepth,
                         const Bytes& rows, const std::vector<Bytes>& before = {}) {
     std::vector<Bytes> chunks = {Header(width, height, bitDepth, colorType)};
     chunks.insert(chunks.end(), before.begin(), before.end());
-    chunks.push_back(Chunk("IDAT", Compress(Unfiltered(rows, rows.size() / height))));
+    chunks.push_back(Chunk("IDAT", ZlibCompress(Unfiltered(rows, rows.size() / height))));
     chunks.push_back(Chunk("IEND", {}));
     return File(chunks);
 }

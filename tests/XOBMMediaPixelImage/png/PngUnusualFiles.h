@@ -42,7 +42,7 @@ inline Bytes WithPresetDictionary(Bytes stream) {
 inline std::vector<UnusualFile> UnusualFiles() {
     using E = XOBImageLoadError;
     const Bytes rows = {0, 1, 2, 3, 4, 0, 5, 6, 7, 8};
-    const Bytes stream = Compress(rows);
+    const Bytes stream = ZlibCompress(rows);
     Bytes gray;
     for (unsigned char v : {1, 2, 3, 4, 5, 6, 7, 8}) gray.insert(gray.end(), {v, v, v, 255});
 
@@ -57,7 +57,7 @@ inline std::vector<UnusualFile> UnusualFiles() {
     };
     // A header whose field at `offset` is `value`, with a correct CRC.
     auto withHeaderByte = [&stream](std::size_t offset, unsigned char value) {
-        Bytes header = HeaderData(4, 2, 8, 0);
+        Bytes header = PngHeaderData(4, 2, 8, 0);
         header[offset] = value;
         return File({Chunk("IHDR", header), Chunk("IDAT", stream), Chunk("IEND", {})});
     };
@@ -199,28 +199,28 @@ inline std::vector<UnusualFile> UnusualFiles() {
         {"PLTE in a gray image: ignored", GrayFile({Chunk("PLTE", {1, 2, 3})}, stream), E::kNone,
          gray, ""},
         {"tRNS in a gray-alpha image: ignored",
-         File({Header(2, 1, 8, 4), Chunk("tRNS", {0, 1}), Chunk("IDAT", Compress({0, 1, 2, 3, 4})),
-               Chunk("IEND", {})}),
+         File({Header(2, 1, 8, 4), Chunk("tRNS", {0, 1}),
+               Chunk("IDAT", ZlibCompress({0, 1, 2, 3, 4})), Chunk("IEND", {})}),
          E::kNone,
          {1, 1, 1, 2, 3, 3, 3, 4},
          ""},
         {"unknown filter type",
-         GrayFile({}, Compress(badFilter)),
+         GrayFile({}, ZlibCompress(badFilter)),
          E::kCorrupt,
          {},
          "unknown filter type 5 in row 1"},
         {"unknown filter type, interlaced",
-         File({Header(4, 2, 8, 0, 1), Chunk("IDAT", Compress(passes)), Chunk("IEND", {})}),
+         File({Header(4, 2, 8, 0, 1), Chunk("IDAT", ZlibCompress(passes)), Chunk("IEND", {})}),
          E::kCorrupt,
          {},
          "unknown filter type 7 in row 0 of interlace pass 6"},
         {"image data one byte short",
-         GrayFile({}, Compress(shortRows)),
+         GrayFile({}, ZlibCompress(shortRows)),
          E::kCorrupt,
          {},
          "image data ends before the last row"},
         {"image data one byte long",
-         GrayFile({}, Compress(longRows)),
+         GrayFile({}, ZlibCompress(longRows)),
          E::kCorrupt,
          {},
          "image data holds more than the 10 filtered bytes"},
