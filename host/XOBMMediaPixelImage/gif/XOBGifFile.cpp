@@ -20,18 +20,15 @@ int XOBGifFile::Read(GifFileType* gif, GifByteType* buffer, int length) {
 
 XOBImageLoadError XOBGifFile::Open() {
     mGif = DGifOpen(this, Read, &mOpenError);
-    return mGif ? XOBImageLoadError::kNone : Fail("reading the logical screen");
+    return mGif ? XOBImageLoadError::kNone
+                : Fail("reading the logical screen and its colour table");
 }
 
 XOBImageLoadError XOBGifFile::Fail(const char* what) const {
-    const int error = mGif ? mGif->Error : mOpenError;
+    const char* state = mRanOut ? "file ends" : "data is broken";
     // giflib leaves no code for a file that ends at an image's LZW code size.
-    const char* reason = GifErrorString(error);
-    if (!reason) reason = mRanOut ? "the data ends" : "unknown error";
-    if (mRanOut) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "GIF file ends while %s (giflib: %s)", what,
-                           reason);
-    }
-    return XOBFailLoad(XOBImageLoadError::kCorrupt, "GIF data is broken while %s (giflib: %s)",
-                       what, reason);
+    const char* reason = GifErrorString(mGif ? mGif->Error : mOpenError);
+    if (!reason) return XOBFailLoad(XOBImageLoadError::kCorrupt, "GIF %s while %s", state, what);
+    return XOBFailLoad(XOBImageLoadError::kCorrupt, "GIF %s while %s (giflib: %s)", state, what,
+                       reason);
 }
