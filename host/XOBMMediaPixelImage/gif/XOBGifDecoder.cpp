@@ -38,8 +38,9 @@ int TransparentIndex(const GifByteType* block) {
 
 // Reads the records up to the first image's descriptor, keeping the
 // transparent index of the last graphic control extension, and skipping every
-// other extension. Each record and block takes at least a byte of the file,
-// so a file cannot keep this going longer than it is.
+// other extension. giflib reads each record's introducer and each block's
+// length byte before it gives the record or block, so a file cannot keep this
+// going for more steps than it has bytes.
 Error ReadToFirstImage(XOBGifFile& file, int& transparentIndex) {
     GifFileType* gif = file.Gif();
     for (;;) {

@@ -190,6 +190,23 @@ TEST(GifDecode, ManyExtensionsBeforeTheImageAreSkipped) {
     EXPECT_EQ(target.mPixels, Composite(7, 5, frame, global));
 }
 
+// Records and blocks that never reach an image end with the file.
+TEST(GifDecode, RecordsWithoutAnImageEndWithTheFile) {
+    Bytes endless = Join({Header(7, 5, Colours(16, 10)), Bytes{0x21, 0xfe}});
+    for (int i = 0; i < 100000; ++i) endless.insert(endless.end(), {1, 'x'});
+    Bytes extensions = Header(7, 5, Colours(16, 10));
+    for (int i = 0; i < 100000; ++i) extensions.insert(extensions.end(), {0x21, 0xfe, 0});
+    for (const Bytes& file : {endless, extensions}) {
+        PngTestTarget target;
+        ASSERT_EQ(Decode(file, target), XOBImageLoadError::kCorrupt);
+        EXPECT_STREQ(XOBLoadErrorDetail(),
+                     file == endless ? "GIF file ends while reading an extension before the first "
+                                       "image (giflib: Failed to read from given file)"
+                                     : "GIF file ends while reading the records before the first "
+                                       "image (giflib: Failed to read from given file)");
+    }
+}
+
 TEST(GifDecode, SniffsBothVersionsOnly) {
     for (const char* start : {"GIF87a", "GIF89a"}) {
         EXPECT_TRUE(XOBSniffGif(reinterpret_cast<const unsigned char*>(start), 6)) << start;
