@@ -26,15 +26,16 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept;
 //   an animation                                its first frame; the rest is not read
 //   other extensions before the first image     skipped
 //
-// Gives kNone; kCorrupt for a broken file: a header cut short, no image before
-// the trailer, an unknown record, LZW data that giflib finds damaged, or data
-// that ends before the first frame's last row on the canvas, or, where that
-// row is the frame's last, before the frame's data ends (as a PNG must hold
-// its last row), each with giflib's reason; kOverLimits when the canvas breaks
-// `limits` (a screen of non-zero sides checked before giflib is even opened),
-// or when the frame's rows to decode would produce more pixels than the
-// decoded-bytes limit, or the budget has no room for the one row of colour
-// indices; kOutOfMemory.
+// Gives kNone; kCorrupt, with giflib's reason where giflib found the fault,
+// for a header cut short, no image before the trailer, an unknown record, LZW
+// data that giflib finds damaged, or a file that ends before the first
+// frame's last row on the canvas (browsers show the rows that came; a cut file
+// is refused here as a PNG cut before its last row is), or, where that row is
+// the frame's own last, before the frame's data blocks end, which giflib then
+// reads to their end; kOverLimits when the canvas breaks `limits` (a screen of
+// non-zero sides is checked before giflib is even opened), when the frame's
+// rows to decode would produce more pixels than the decoded-bytes limit, or
+// when the budget has no room for the one row of colour indices; kOutOfMemory.
 //
 // Memory: the pixels, one row of the frame's colour indices (charged to the
 // budget), and giflib's own state (XOBGifFile.h). Time: at most the frame's

@@ -32,9 +32,9 @@ XOBGifPlacement XOBPlaceGifFrame(const GifImageDesc& frame, int screenWidth, int
 
 // The frame's colours as RGBA: its colour table's entries (null: none, when
 // the file has neither a local nor a global one), the transparent index
-// (-1: none) as 0, 0, 0, 0. The spec leaves a frame without any colour table
-// to the decoder, and browsers draw it transparent, which this does; an index
-// past the table is opaque black.
+// (-1: none) as 0, 0, 0, 0. The GIF format leaves a frame without any colour
+// table to the decoder, and browsers draw it transparent, which this does; an
+// index past the table is opaque black.
 struct XOBGifPalette {
     unsigned char mEntries[256][4];
 };
