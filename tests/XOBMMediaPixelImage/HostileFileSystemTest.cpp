@@ -20,6 +20,7 @@
 #include "KYRUtLoadImage.h"
 #include "KYRUtTempTree.h"
 #include "KYRUtWatchdog.h"
+#include "XOBImageFormats.h"
 #include "XOBPixelImage.h"
 
 namespace {
@@ -178,7 +179,10 @@ TEST(XOBPixelImageFileReading, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
          XOBImageLoadError::kOverLimits,
          "file is larger than the limit (268435457 bytes, limit 268435456)", 0},
         {"200 MiB of no image", AddSparseFile(tree, "text.png", "hello, world", 200 << 20),
-         XOBImageLoadError::kUnknownFormat, "", 8},
+         XOBImageLoadError::kUnknownFormat, "", kXOBImageSignatureBytes},
+        {"200 MiB of SVG", AddSparseFile(tree, "big.svg", "<svg>", 200 << 20),
+         XOBImageLoadError::kUnsupported, "SVG images are not read (render them to PNG)",
+         kXOBImageSignatureBytes},
         {"one byte", tree.AddFile("one.png", "B"), XOBImageLoadError::kUnknownFormat, "", 1},
         {"an empty file", tree.AddFile("empty.png", ""), XOBImageLoadError::kUnknownFormat,
          "file is empty", 0},

@@ -3,7 +3,9 @@
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
+#include "XOBGifDecoder.h"
 #include "XOBPngDecoder.h"
+#include "XOBSvgDecoder.h"
 
 namespace {
 
@@ -11,7 +13,12 @@ namespace {
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
+    {"GIF", XOBSniffGif, XOBDecodeGif, nullptr},
+    // Told apart only to be refused, with the reason, without reading the file.
+    {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource},
 };
+
+static_assert(kXOBSvgSniffBytes <= kXOBImageSignatureBytes, "the file reader reads too few bytes");
 
 }  // namespace
 

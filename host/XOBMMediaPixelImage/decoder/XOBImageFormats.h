@@ -15,8 +15,9 @@ struct XOBImageFormat {
 };
 
 // Every format of the table is told from at most this many first bytes: the
-// longest signature, PNG's.
-inline constexpr std::size_t kXOBImageSignatureBytes = 8;
+// longest window a test reads, SVG's (XOBSvgDecoder.h), which also covers
+// PNG's eight-byte signature. A file shorter than this is told from all of it.
+inline constexpr std::size_t kXOBImageSignatureBytes = 32;
 
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.

@@ -1,0 +1,44 @@
+#ifndef XOB_GIF_FILE_H
+#define XOB_GIF_FILE_H
+
+#include <gif_lib.h>
+
+#include <cstddef>
+
+#include "XOBImageDecoder.h"
+
+// A GIF file in memory, read record by record through giflib. giflib reads
+// from the span through a callback that never reads past its end, and closes
+// when this goes. giflib prints nothing; what it allocates for itself is its
+// decoder state, the colour tables and one image record: about 25 KiB, within
+// the small buffers that the decode budget holds without a charge.
+class XOBGifFile {
+public:
+    XOBGifFile(const unsigned char* data, std::size_t size) noexcept : mData(data), mSize(size) {}
+    ~XOBGifFile();
+    XOBGifFile(const XOBGifFile&) = delete;
+    XOBGifFile& operator=(const XOBGifFile&) = delete;
+
+    // Reads the header and the logical screen descriptor with its global
+    // colour table: kNone, or kCorrupt with giflib's reason.
+    XOBImageLoadError Open();
+    // The file, once Open succeeded.
+    GifFileType* Gif() const noexcept { return mGif; }
+
+    // Records why the last giflib call on the file failed, as kCorrupt with
+    // `what` ("reading the first frame's image data") and giflib's reason,
+    // saying whether the file had ended.
+    XOBImageLoadError Fail(const char* what) const;
+
+private:
+    static int Read(GifFileType* gif, GifByteType* buffer, int length);
+
+    const unsigned char* mData;
+    std::size_t mSize;
+    std::size_t mOffset = 0;
+    bool mRanOut = false;  // a read asked for bytes past the end
+    GifFileType* mGif = nullptr;
+    int mOpenError = D_GIF_SUCCEEDED;
+};
+
+#endif

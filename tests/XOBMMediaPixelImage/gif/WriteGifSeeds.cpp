@@ -1,0 +1,33 @@
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "GifTestCases.h"
+
+// Writes the GIF decoder's valid test cases as files, seeds of the decoder
+// fuzzer, named gif-NAME.gif after each case: pixel_write_gif_seeds fuzz/decoders/seeds
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        return 2;
+    }
+    for (const gif_test::ModelCase& item : gif_test::ModelCases()) {
+        std::string name = "gif-";
+        for (char c : item.mName) {
+            const bool letter = std::isalnum(static_cast<unsigned char>(c)) != 0;
+            if (letter) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (!letter && name.back() != '-') name += '-';
+        }
+        if (name.back() == '-') name.pop_back();
+        const std::string path = std::string(argv[1]) + "/" + name + ".gif";
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(item.mFile.data()),
+                  static_cast<std::streamsize>(item.mFile.size()));
+        if (!out) {
+            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
