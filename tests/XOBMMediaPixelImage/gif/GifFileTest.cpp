@@ -32,7 +32,7 @@ struct Expected {
 };
 
 std::vector<Expected> ExpectedFiles() {
-    std::ifstream list(std::string(KYRUT_GIF_DATA_DIR) + "/expected.txt");
+    std::ifstream list(std::string(KYRUT_TEST_DATA_DIR) + "/gif/expected.txt");
     std::vector<Expected> files;
     for (Expected file; list >> file.mName >> file.mWidth >> file.mHeight;) files.push_back(file);
     return files;
@@ -57,7 +57,7 @@ TEST(GifFile, PillowFilesMatchPillowsFirstFrame) {
     ASSERT_GE(files.size(), 5u);
     for (const Expected& file : files) {
         SCOPED_TRACE(file.mName);
-        const std::string base = std::string(KYRUT_GIF_DATA_DIR) + "/" + file.mName;
+        const std::string base = std::string(KYRUT_TEST_DATA_DIR) + "/gif/" + file.mName;
         const Bytes gif = ReadFile(base + ".gif");
         const Bytes rgba = ReadFile(base + ".rgba");
         XOBPixelImageRef fromFile(XOBPixelImage::CreateFromFile(
