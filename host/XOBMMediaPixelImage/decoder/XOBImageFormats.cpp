@@ -3,14 +3,17 @@
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
+#include "XOBIcoDecoder.h"
 #include "XOBPngDecoder.h"
 
 namespace {
 
-// The signatures do not overlap, so the order only decides which test runs first.
+// The signatures do not overlap; ICO's is the weakest, so it comes last: a
+// file that another format's signature claims is never taken for an icon.
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
+    {"ICO", XOBSniffIco, XOBDecodeIco, nullptr},
 };
 
 }  // namespace

@@ -15,8 +15,9 @@ struct XOBImageFormat {
 };
 
 // Every format of the table is told from at most this many first bytes: the
-// longest signature, PNG's.
-inline constexpr std::size_t kXOBImageSignatureBytes = 8;
+// longest signature, ICO's, which reaches the first directory entry's
+// reserved byte.
+inline constexpr std::size_t kXOBImageSignatureBytes = 10;
 
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.
