@@ -122,11 +122,7 @@ bool Outranks(const XOBIcoEntry& entry, const XOBIcoEntry& other) {
 
 XOBImageLoadError XOBChooseIcoEntry(const unsigned char* data, std::size_t size,
                                     const XOBImageLimits& limits, XOBIcoEntry& chosen) {
-    if (size < kXOBIcoHeaderSize) {
-        return XOBFailLoad(Error::kCorrupt, "ICO file of %zu bytes ends inside its header", size);
-    }
     const unsigned count = XOBReadLittleEndian16(data + XOBIcoField::kCount);
-    if (count == 0) return XOBFailLoad(Error::kCorrupt, "ICO directory has no entries");
     const std::size_t directoryEnd = kXOBIcoHeaderSize + std::size_t(count) * kXOBIcoEntrySize;
     if (directoryEnd > size) {
         return XOBFailLoad(Error::kCorrupt,

@@ -20,7 +20,8 @@ struct XOBIcoEntry {
 };
 
 // Reads and checks the whole directory of the icon or cursor file of `size`
-// bytes at `data`, and every entry's header, before anything is decoded:
+// bytes at `data`, which XOBSniffIco accepts (so it has one entry or more),
+// and every entry's header, before anything is decoded:
 // the directory must fit the file; each entry must lie within the file past
 // the directory (entries may share bytes) and start with a PNG header or a
 // bitmap info header that the decoders accept, its colour rows within the
@@ -31,8 +32,8 @@ struct XOBIcoEntry {
 //
 // An entry that fails a check is passed over while another passes. Gives
 // kNone; kCorrupt (or kUnsupported) naming the first failing entry and its
-// check when none passes, or for a broken header or directory; kOverLimits,
-// naming the entry, when any entry's size breaks `limits`.
+// check when none passes, or for a directory that passes the end of the file;
+// kOverLimits, naming the entry, when any entry's size breaks `limits`.
 XOBImageLoadError XOBChooseIcoEntry(const unsigned char* data, std::size_t size,
                                     const XOBImageLimits& limits, XOBIcoEntry& chosen);
 
