@@ -24,6 +24,7 @@ class DibFileHead {
 public:
     DibFileHead(const unsigned char* dib, std::size_t size, int heightDivisor) : mSize(size) {
         const std::size_t copied = std::min(size, sizeof mBytes - kXOBBmpFileHeaderSize);
+        std::memset(mBytes, 0, kXOBBmpFileHeaderSize);
         mBytes[0] = 'B';
         mBytes[1] = 'M';
         std::memcpy(mBytes + kXOBBmpFileHeaderSize, dib, copied);
@@ -52,7 +53,9 @@ public:
     }
 
 private:
-    unsigned char mBytes[kXOBBmpHeadBytes] = {};
+    // Only the file header and the DIB's bytes copied after it are read:
+    // XOBReadBmpLayout reads no more than the file's first bytes.
+    unsigned char mBytes[kXOBBmpHeadBytes];
     std::size_t mSize;
 };
 

@@ -15,26 +15,27 @@ namespace {
 
 using Error = XOBImageLoadError;
 
-// Fails with the detail a decoder recorded for an entry, made the entry's.
-Error FailEntry(Error error, unsigned number) {
-    char reason[256];
-    std::snprintf(reason, sizeof reason, "%s", XOBLoadErrorDetail());
-    return XOBFailLoad(error, "ICO entry %u: %s", number, reason);
+constexpr std::size_t kDetailBytes = 256;
+
+// The detail that the last failing check recorded, made its entry's.
+void EntryDetail(unsigned number, char (&detail)[kDetailBytes]) {
+    std::snprintf(detail, sizeof detail, "ICO entry %u: %s", number, XOBLoadErrorDetail());
 }
 
-// The first entry's failure, kept while the later entries record theirs.
+// The first entry's failure, the file's when no entry passes. Only it is
+// kept, so the others cost no more than their own check.
 class FirstFailure {
 public:
-    void Keep(Error error) {
+    void Keep(Error error, unsigned number) {
         if (mError != Error::kNone) return;
         mError = error;
-        std::snprintf(mDetail, sizeof mDetail, "%s", XOBLoadErrorDetail());
+        EntryDetail(number, mDetail);
     }
     Error Fail() const { return XOBFailLoad(mError, "%s", mDetail); }
 
 private:
     Error mError = Error::kNone;
-    char mDetail[256] = "";
+    char mDetail[kDetailBytes] = "";
 };
 
 // A PNG entry's size and depth, from the IHDR chunk it must start with.
@@ -46,16 +47,15 @@ Error ReadPngEntry(const unsigned char* png, const XOBImageLimits& limits, XOBIc
     if (entry.mBytes < kBodyAt + kHeaderBytes ||
         XOBReadBigEndian32(png + kLengthAt) != kHeaderBytes ||
         XOBReadBigEndian32(png + kTypeAt) != XOBPngChunk::kHeader) {
-        return XOBFailLoad(Error::kCorrupt, "ICO entry %u: PNG does not start with its IHDR chunk",
-                           entry.mNumber);
+        return XOBFailLoad(Error::kCorrupt, "PNG does not start with its IHDR chunk");
     }
     XOBPngHeader header;
     const Error headerError = XOBParsePngHeader(png + kBodyAt, header);
-    if (headerError != Error::kNone) return FailEntry(headerError, entry.mNumber);
+    if (headerError != Error::kNone) return headerError;
     const Error sizeError = XOBCheckImageSize(header.mWidth, header.mHeight, limits);
     if (sizeError != Error::kNone) {
-        return XOBFailLoad(sizeError, "ICO entry %u: PNG size %u x %u is over the size limits",
-                           entry.mNumber, header.mWidth, header.mHeight);
+        return XOBFailLoad(sizeError, "PNG size %u x %u is over the size limits", header.mWidth,
+                           header.mHeight);
     }
     entry.mWidth = header.mWidth;
     entry.mHeight = header.mHeight;
@@ -69,11 +69,10 @@ Error ReadBitmapEntry(const unsigned char* bitmap, const XOBImageLimits& limits,
     XOBBmpLayout& layout = entry.mLayout;
     const Error error =
         XOBReadBmpDibLayout(bitmap, entry.mBytes, kXOBIcoBitmapHeightDivisor, limits, layout);
-    if (error != Error::kNone) return FailEntry(error, entry.mNumber);
+    if (error != Error::kNone) return error;
     if (!XOBHoldsBmpPixelData(entry.mBytes, layout)) {
-        return XOBFailLoad(Error::kCorrupt,
-                           "ICO entry %u: bitmap of %zu bytes ends before its last row of colours",
-                           entry.mNumber, entry.mBytes);
+        return XOBFailLoad(Error::kCorrupt, "bitmap of %zu bytes ends before its last row of colours",
+                           entry.mBytes);
     }
     // An icon's 32-bit pixels are blue, green, red and alpha.
     if (layout.mBitCount == 32 && layout.mEncoding == XOBBmpEncoding::kRgb) {
@@ -93,15 +92,13 @@ Error ReadEntry(const unsigned char* data, std::size_t size, std::size_t directo
     const std::uint32_t offset = XOBReadLittleEndian32(field + XOBIcoField::kOffset);
     if (offset < directoryEnd) {
         return XOBFailLoad(Error::kCorrupt,
-                           "ICO entry %u: offset %u lies inside the header and directory (%zu "
-                           "bytes)",
-                           entry.mNumber, offset, directoryEnd);
+                           "offset %u lies inside the header and directory (%zu bytes)", offset,
+                           directoryEnd);
     }
     if (offset > size || bytes > size - offset) {
         return XOBFailLoad(Error::kCorrupt,
-                           "ICO entry %u: %u bytes at offset %u pass the end of the file (%zu "
-                           "bytes)",
-                           entry.mNumber, bytes, offset, size);
+                           "%u bytes at offset %u pass the end of the file (%zu bytes)", bytes,
+                           offset, size);
     }
     entry.mOffset = offset;
     entry.mBytes = bytes;
@@ -135,9 +132,13 @@ XOBImageLoadError XOBChooseIcoEntry(const unsigned char* data, std::size_t size,
         XOBIcoEntry entry;
         entry.mNumber = number;
         const Error error = ReadEntry(data, size, directoryEnd, limits, entry);
-        if (error == Error::kOverLimits) return error;
+        if (error == Error::kOverLimits) {
+            char detail[kDetailBytes];
+            EntryDetail(number, detail);
+            return XOBFailLoad(error, "%s", detail);
+        }
         if (error != Error::kNone) {
-            failure.Keep(error);
+            failure.Keep(error, number);
         } else if (!found || Outranks(entry, chosen)) {
             chosen = entry;
             found = true;
