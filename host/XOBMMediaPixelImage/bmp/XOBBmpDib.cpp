@@ -32,7 +32,8 @@ public:
         unsigned char* info = mBytes + kXOBBmpFileHeaderSize;
         if (XOBReadLittleEndian32(info) == kXOBBmpOs2v1HeaderSize) {
             if (copied < XOBBmpField::kOs2Height + 2) return;
-            const int height = XOBReadLittleEndian16(info + XOBBmpField::kOs2Height) / heightDivisor;
+            const int height =
+                XOBReadLittleEndian16(info + XOBBmpField::kOs2Height) / heightDivisor;
             info[XOBBmpField::kOs2Height] = static_cast<unsigned char>(height);
             info[XOBBmpField::kOs2Height + 1] = static_cast<unsigned char>(height >> 8);
         } else if (copied >= XOBBmpField::kHeight + 4) {
@@ -99,7 +100,8 @@ XOBImageLoadError XOBReadBmpDibLayout(const unsigned char* data, std::size_t siz
     const std::uint32_t headerSize = XOBReadLittleEndian32(data);
     const std::uint32_t compression =
         headerSize == kXOBBmpOs2v1HeaderSize ? 0 : Field32(data, XOBBmpField::kCompression);
-    if (layout.mEncoding != XOBBmpEncoding::kRgb && layout.mEncoding != XOBBmpEncoding::kBitfields) {
+    if (layout.mEncoding != XOBBmpEncoding::kRgb &&
+        layout.mEncoding != XOBBmpEncoding::kBitfields) {
         return XOBFailLoad(Error::kUnsupported,
                            "BMP compression %u is not read in a bitmap without a file header: "
                            "only uncompressed rows are",
@@ -107,7 +109,7 @@ XOBImageLoadError XOBReadBmpDibLayout(const unsigned char* data, std::size_t siz
     }
     const std::uint32_t coloursUsed =
         headerSize == kXOBBmpOs2v1HeaderSize ? 0 : Field32(data, XOBBmpField::kColoursUsed);
-    const std::uint64_t colours = coloursUsed > 0          ? coloursUsed
+    const std::uint64_t colours = coloursUsed > 0         ? coloursUsed
                                   : layout.mBitCount <= 8 ? std::uint64_t(1) << layout.mBitCount
                                                           : 0;
     const std::uint64_t pixelOffset = headerSize +

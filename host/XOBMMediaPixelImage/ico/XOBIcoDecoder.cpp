@@ -44,8 +44,8 @@ Error FailEntry(Error error, unsigned number, const char* kind) {
     return XOBFailLoad(error, "ICO entry %u: %s%s", number, kind, reason);
 }
 
-Error DecodeEntry(const unsigned char* data, const XOBIcoEntry& entry,
-                  const XOBImageLimits& limits, XOBDecodeTarget& target) {
+Error DecodeEntry(const unsigned char* data, const XOBIcoEntry& entry, const XOBImageLimits& limits,
+                  XOBDecodeTarget& target) {
     const unsigned char* bytes = data + entry.mOffset;
     if (entry.mPng) {
         IconPngTarget png(target);

@@ -71,8 +71,8 @@ Error ReadBitmapEntry(const unsigned char* bitmap, const XOBImageLimits& limits,
         XOBReadBmpDibLayout(bitmap, entry.mBytes, kXOBIcoBitmapHeightDivisor, limits, layout);
     if (error != Error::kNone) return error;
     if (!XOBHoldsBmpPixelData(entry.mBytes, layout)) {
-        return XOBFailLoad(Error::kCorrupt, "bitmap of %zu bytes ends before its last row of colours",
-                           entry.mBytes);
+        return XOBFailLoad(Error::kCorrupt,
+                           "bitmap of %zu bytes ends before its last row of colours", entry.mBytes);
     }
     // An icon's 32-bit pixels are blue, green, red and alpha.
     if (layout.mBitCount == 32 && layout.mEncoding == XOBBmpEncoding::kRgb) {
@@ -104,8 +104,7 @@ Error ReadEntry(const unsigned char* data, std::size_t size, std::size_t directo
     entry.mBytes = bytes;
     const unsigned char* image = data + offset;
     entry.mPng = XOBSniffPng(image, bytes);
-    return entry.mPng ? ReadPngEntry(image, limits, entry)
-                      : ReadBitmapEntry(image, limits, entry);
+    return entry.mPng ? ReadPngEntry(image, limits, entry) : ReadBitmapEntry(image, limits, entry);
 }
 
 bool Outranks(const XOBIcoEntry& entry, const XOBIcoEntry& other) {

@@ -30,8 +30,8 @@ void XOBApplyIcoMask(const unsigned char* bitmap, std::size_t bytes, const XOBBm
         layout.mPixelOffset + XOBBmpRowStride(width, layout.mBitCount) * height;
     const std::uint64_t maskStride = XOBBmpRowStride(width, 1);
     // The last row may lack its padding, as colour rows may.
-    const std::uint64_t maskBytes =
-        maskStride * static_cast<std::uint64_t>(height - 1) + static_cast<std::uint64_t>(width + 7) / 8;
+    const std::uint64_t maskBytes = maskStride * static_cast<std::uint64_t>(height - 1) +
+                                    static_cast<std::uint64_t>(width + 7) / 8;
     const bool whole = maskOffset <= bytes && maskBytes <= bytes - maskOffset;
     const XOBBmpRowMap rows(pixels, width, height, layout.mTopDown);
     for (std::int64_t row = 0; row < height; ++row) {

@@ -98,9 +98,9 @@ TEST(IcoDecoder, BitfieldsBitmapsTakeTheirMasksAndTheAndMask) {
     file.height = 2;
     file.bitCount = 32;
     file.compression = 3;
-    file.trailingMasks = {0x000000ff, 0x0000ff00, 0x00ff0000};  // red in the low byte
+    file.trailingMasks = {0x000000ff, 0x0000ff00, 0x00ff0000};      // red in the low byte
     file.pixels = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,  // colours
-                   0x80, 0, 0, 0};                                  // mask: the first transparent
+                   0x80, 0,    0,    0};                            // mask: the first transparent
     IcoEntry entry;
     entry.image = kyrut_test::IconBitmap(file);
     const Decode decoded(IcoOf({entry}));
@@ -171,7 +171,8 @@ TEST(IcoDecoder, TakesTheLargestThenTheDeepestThenTheFirstEntry) {
          32,
          32,
          kGreen},
-        {"a PNG's depth from its IHDR", {Solid(32, 32, 24, kRed), SolidPng(32, 32, kGreen)},
+        {"a PNG's depth from its IHDR",
+         {Solid(32, 32, 24, kRed), SolidPng(32, 32, kGreen)},
          32,
          32,
          kGreen},

@@ -34,8 +34,8 @@ TEST(IcoImage, PillowsFilesGivePillowsPixels) {
          {"pillow-png.ico", "pillow-32bit.ico", "pillow-24bit.ico", "pillow-8bit.ico"}) {
         SCOPED_TRACE(name);
         const std::string path = std::string(KYRUT_ICO_DATA_DIR) + "/" + name;
-        XOBPixelImageRef image(XOBPixelImage::CreateFromFile(XOBString(path.c_str()),
-                                                             XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
+        XOBPixelImageRef image(XOBPixelImage::CreateFromFile(
+            XOBString(path.c_str()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
         ASSERT_TRUE(image) << XOBPixelImage::GetLastLoadErrorDetail();
         int width = 0;
         int height = 0;

@@ -99,9 +99,9 @@ inline std::vector<std::uint32_t> Expected(const ModelBitmap& model) {
     for (std::uint32_t value : model.values) ownAlpha |= model.bitCount == 32 && value >> 24 != 0;
     std::vector<std::uint32_t> pixels;
     for (std::size_t i = 0; i < model.values.size(); ++i) {
-        const std::uint32_t alpha = ownAlpha                           ? model.values[i] >> 24
+        const std::uint32_t alpha = ownAlpha                          ? model.values[i] >> 24
                                     : model.withMask && model.mask[i] ? 0
-                                                                       : 0xff;
+                                                                      : 0xff;
         pixels.push_back(Colour(model, model.values[i]) << 8 | alpha);
     }
     return pixels;
@@ -132,7 +132,7 @@ inline ModelBitmap NoiseBitmap(int width, int height, int bitCount, bool zeroAlp
     if (bitCount <= 8) {
         for (int i = 0; i < 1 << bitCount; ++i) model.palette.push_back(noise.Next() >> 8);
     }
-    const std::uint32_t valueMask = bitCount <= 8   ? (1u << bitCount) - 1
+    const std::uint32_t valueMask = bitCount <= 8    ? (1u << bitCount) - 1
                                     : bitCount == 16 ? 0x7fffu
                                     : bitCount == 24 ? 0xffffffu
                                     : zeroAlpha      ? 0xffffffu
