@@ -4,18 +4,21 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBGifDecoder.h"
+#include "XOBIcoDecoder.h"
 #include "XOBPngDecoder.h"
 #include "XOBSvgDecoder.h"
 
 namespace {
 
-// The signatures do not overlap, so the order only decides which test runs first.
+// The signatures do not overlap; ICO's is the weakest, so it comes last: a
+// file that another format's signature claims is never taken for an icon.
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
     {"GIF", XOBSniffGif, XOBDecodeGif, nullptr},
     // Told apart only to be refused, with the reason, without reading the file.
     {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource},
+    {"ICO", XOBSniffIco, XOBDecodeIco, nullptr},
 };
 
 static_assert(kXOBSvgSniffBytes <= kXOBImageSignatureBytes, "the file reader reads too few bytes");
