@@ -36,8 +36,8 @@ using XOBFileProbeObserver = void (*)(const char* path, XOBFileProbeKind kind,
 
 // Installs `observer` with its `context` for the whole process, replacing any
 // other; null removes it. It is called after each probe, on the probing thread.
-// The debug trace (XOB_DEBUG=lookup, see XOBDebugTrace.h) is told as well,
-// whatever observer is installed.
+// The debug trace (XOB_DEBUG=lookup) is told as well, whatever observer is
+// installed.
 QN7GROUP_EXPORT void XOBSetFileProbeObserver(XOBFileProbeObserver observer, void* context);
 
 #endif
