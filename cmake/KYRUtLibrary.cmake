@@ -39,17 +39,17 @@ endfunction()
 #               [DEPENDS library...] [PRIVATE library...])
 # One library in two targets:
 #  - NAMECore, an object library: its code, compiled once (kyrut_library_code),
-#    with every internal symbol in reach. Tests, fuzzers and benchmarks that need the
-#    internals link it, never together with NAME or a library built on NAME:
-#    one process would then hold two copies of the library's state.
-#  - NAME, shared: the core's objects, versioned, exporting only what NAME's export
-#    macro marks (the header NAMEExport.h, installed with PUBLIC_HEADERS).
+#    with every internal symbol in reach. Tests, fuzzers and benchmarks that
+#    need the internals link it, never together with NAME or a library built
+#    on NAME: one process would then hold two copies of the library's state.
+#  - NAME, shared: the core's objects, versioned, exporting only what NAME's
+#    export macro marks (NAMEExport.h, installed with the PUBLIC_HEADERS).
 #    Copies of the standard library's template and inline code stay local
 #    (KYRUtLibrary.map). Every symbol is resolved at link time, except in fuzz
 #    builds, whose coverage counters the fuzzer runtime in the executable
 #    defines.
 # DEPENDS are the project's shared libraries whose headers NAME's public
-# headers include (public to both targets); PRIVATE, what the core alone links.
+# headers include (public to both targets); PRIVATE, what the code alone links.
 # The sources' folder is on both targets' include path in the build, the
 # installed headers' folder in the package.
 function(kyrut_library name)
