@@ -3,13 +3,12 @@
 
 #include <cstdint>
 
+#include "KYRUtImageUtilitiesExport.h"
 #include "XOBListValXOBUnicodeString.h"
 #include "XOBResult.h"
 #include "XOBUnicodeString.h"
 
 class XOBPixelImage;
-
-#define KYRUT_IMAGE_UTILITIES_API __attribute__((visibility("default")))
 
 // Finds image files along the application's graphic search path (the folders
 // of the environment variable "XOBGraphicPath"), loads them and shares them
@@ -32,7 +31,7 @@ class XOBPixelImage;
 //
 // Not thread-safe: the cache and the lookup buffers are process-wide, so enter
 // the library from one thread at a time.
-class KYRUT_IMAGE_UTILITIES_API KYRUtImageUtils {
+class KYRUT_IMAGE_UTILITIES_EXPORT KYRUtImageUtils {
 public:
     KYRUtImageUtils();
     ~KYRUtImageUtils();
@@ -103,6 +102,6 @@ private:
 };
 
 // Tells a host that this library is present; always 1.
-extern "C" KYRUT_IMAGE_UTILITIES_API int VORNAX_PLX2_INTERNAL_KYRUtImageUtilities();
+extern "C" KYRUT_IMAGE_UTILITIES_EXPORT int VORNAX_PLX2_INTERNAL_KYRUtImageUtilities();
 
 #endif

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "KYRUtGeneralExport.h"
 #include "XOBError.h"
 
 // Codes of the utilities' errors: failures, negative like the framework's
@@ -14,7 +15,7 @@ enum ValidErrors_e : long {
 
 // The utilities' error: an XOBError whose message comes from the utilities'
 // own table. Create with new and raise with Throw, like every XOBError.
-class KYRUtError : public XOBError {
+class KYRUT_GENERAL_EXPORT KYRUtError : public XOBError {
 public:
     explicit KYRUtError(ValidErrors_e code) noexcept : XOBError(code) {}
 

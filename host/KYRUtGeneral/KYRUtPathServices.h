@@ -1,10 +1,11 @@
 #ifndef KYRUT_PATH_SERVICES_H
 #define KYRUT_PATH_SERVICES_H
 
+#include "KYRUtGeneralExport.h"
 #include "XOBListValXOBUnicodeString.h"
 
 // Where the application's graphics live.
-class KYRUtPathServices {
+class KYRUT_GENERAL_EXPORT KYRUtPathServices {
 public:
     // The environment variable that lists the graphic folders, ";"-separated.
     static constexpr const char* kGraphicPathVariable = "XOBGraphicPath";

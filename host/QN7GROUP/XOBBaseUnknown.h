@@ -4,11 +4,13 @@
 #include <atomic>
 #include <cstddef>
 
+#include "QN7GROUPExport.h"
+
 // Base of every reference-counted framework object. An object starts with one
 // reference, owned by whoever created it; AddRef and Release return the new
 // count, and the object deletes itself when Release brings the count to 0.
 // The destructor is protected: Release is the only way an object ends.
-class XOBBaseUnknown {
+class QN7GROUP_EXPORT XOBBaseUnknown {
 public:
     XOBBaseUnknown() noexcept : mRefCount(1) {}
     XOBBaseUnknown(const XOBBaseUnknown&) = delete;

@@ -3,12 +3,13 @@
 
 #include <exception>
 
+#include "QN7GROUPExport.h"
 #include "XOBBaseUnknown.h"
 
 // A framework error: a code, and after Throw the source file and line that
 // raised it. Errors are created with new (one reference, the creator's) and
 // raised with Throw, which hands that reference to the XOBException it throws.
-class XOBError : public XOBBaseUnknown {
+class QN7GROUP_EXPORT XOBError : public XOBBaseUnknown {
 public:
     explicit XOBError(long code) noexcept : mCode(code) {}
 
@@ -37,7 +38,7 @@ private:
 
 // The exception that Throw raises. Every copy holds one reference to the error
 // and the last copy to go releases it, caught or not.
-class XOBException : public std::exception {
+class QN7GROUP_EXPORT XOBException : public std::exception {
 public:
     // Adopts the caller's reference to `error`, which must not be null.
     explicit XOBException(XOBError* error) noexcept : mError(error) {}

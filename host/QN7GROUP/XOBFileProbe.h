@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "QN7GROUPExport.h"
+
 // Every file-system probe that the host's path functions make can be watched:
 // tracing tools show which paths a lookup tried, in what order, and why each
 // was taken or passed over.
@@ -23,19 +25,19 @@ enum class XOBFileProbeAnswer {
 };
 
 // The answer in a user's words: "found", "not found", "directory, skipped", ...
-const char* XOBDescribeFileProbeAnswer(XOBFileProbeAnswer answer);
+QN7GROUP_EXPORT const char* XOBDescribeFileProbeAnswer(XOBFileProbeAnswer answer);
 
 // One line for a trace: the answer, padded so that paths line up, then the
 // path; a path too long also tells its length and the limit.
-std::string XOBDescribeFileProbe(const char* path, XOBFileProbeAnswer answer);
+QN7GROUP_EXPORT std::string XOBDescribeFileProbe(const char* path, XOBFileProbeAnswer answer);
 
 using XOBFileProbeObserver = void (*)(const char* path, XOBFileProbeKind kind,
                                       XOBFileProbeAnswer answer, void* context);
 
 // Installs `observer` with its `context` for the whole process, replacing any
 // other; null removes it. It is called after each probe, on the probing thread.
-// The debug trace (XOB_DEBUG=lookup, see XOBDebugTrace.h) is told as well,
-// whatever observer is installed.
-void XOBSetFileProbeObserver(XOBFileProbeObserver observer, void* context);
+// The debug trace (XOB_DEBUG=lookup) is told as well, whatever observer is
+// installed.
+QN7GROUP_EXPORT void XOBSetFileProbeObserver(XOBFileProbeObserver observer, void* context);
 
 #endif

@@ -4,13 +4,14 @@
 #include <initializer_list>
 #include <vector>
 
+#include "QN7GROUPExport.h"
 #include "XOBUnicodeString.h"
 
 // A list of strings by value, positions 1 to Size(). A position outside that
 // range raises an XOBError (XOB_E_BOUNDS); nothing is ever read outside the list.
 // begin() and end() walk the entries from position 1 to Size(), for range-for;
 // appending or removing invalidates them.
-class XOBListValXOBUnicodeString {
+class QN7GROUP_EXPORT XOBListValXOBUnicodeString {
 public:
     XOBListValXOBUnicodeString() = default;
     XOBListValXOBUnicodeString(std::initializer_list<XOBUnicodeString> items) : mItems(items) {}

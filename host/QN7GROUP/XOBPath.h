@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "QN7GROUPExport.h"
 #include "XOBUnicodeString.h"
 
 // Path functions of the host. Both "\" and "/" separate path parts in what
@@ -28,34 +29,34 @@ static_assert(sizeof(XOBFileInfo) == 48, "callers reserve 48 bytes for the recor
 // Joins `folder` and `path` with exactly one "/" into `out` (no separator when
 // either is empty). S_OK, or XOB_E_PATHTOOLONG / XOB_E_INVALIDARG with `out`
 // empty.
-long XOBMakePath(const char* folder, const char* path, char* out);
+QN7GROUP_EXPORT long XOBMakePath(const char* folder, const char* path, char* out);
 
 // Joins `folder` and `path` as XOBMakePath does into `out`, `capacity` bytes,
 // telling no probe observer: a join for later probes, not a probe. Gives the
 // joined length without the NUL; when that is `capacity` or more, `out`
 // receives "" (if it has a byte) and the caller may join again with room.
-std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
-                        std::size_t capacity);
+QN7GROUP_EXPORT std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
+                                        std::size_t capacity);
 
 // `*folder` becomes `*folder` joined with `*path`; `*path` is unchanged. No
 // length limit applies to strings.
-long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path);
+QN7GROUP_EXPORT long XOBMakePath(XOBUnicodeString* folder, XOBUnicodeString* path);
 
 // The full path of the first existing regular file `fileName` among the
 // ";"-separated `folderList` (empty entries skipped, too-long candidates not
 // found), or null. The text is the host's, valid on this thread until the next
 // call.
-const char* XOBFindPath(const char* fileName, const char* folderList);
+QN7GROUP_EXPORT const char* XOBFindPath(const char* fileName, const char* folderList);
 
 // 0 when `path` names an existing regular file (or a link to one), `*info`
 // then filled when not null; a failure code otherwise (folders included).
-int XOBGetFileInfo(const char* path, XOBFileInfo* info);
+QN7GROUP_EXPORT int XOBGetFileInfo(const char* path, XOBFileInfo* info);
 
 // Writes into `out` the first folder of the ";"-separated variable under which
 // `relativePath` exists (file or folder), joined with it, and gives S_OK. With
 // none (candidates that would not fit count as none), writes "" and gives a
 // failure code.
-long XOBGetFilePathFromOfficialVariable(const char* relativePath, const char* variableName,
-                                        char* out);
+QN7GROUP_EXPORT long XOBGetFilePathFromOfficialVariable(const char* relativePath,
+                                                        const char* variableName, char* out);
 
 #endif

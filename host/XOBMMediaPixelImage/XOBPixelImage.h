@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "XOBBaseUnknown.h"
+#include "XOBMMediaPixelImageExport.h"
 #include "XOBString.h"
 
 // Whether a loaded image's pixels may be changed by its holders. The fixed
@@ -47,7 +48,7 @@ struct XOBImageLimits {
 
 // An RGBA image, 8 bits a channel, straight alpha, rows top-down. Reference
 // counted: the creator owns the first reference and gives it up with Release.
-class XOBPixelImage : public XOBBaseUnknown {
+class XOB_MMEDIA_PIXEL_IMAGE_EXPORT XOBPixelImage : public XOBBaseUnknown {
 public:
     // A blank, fully transparent, writable image. Sides below 1 give an empty
     // 0 x 0 image.

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
+#include "XOBSysTSExport.h"
+
 // A UTF-8 text value. Copies share one immutable buffer (copy-on-write with an
 // atomic count), so copying a string costs two atomic operations and no
 // allocation; the first change to a shared buffer makes a private one.
@@ -14,7 +16,7 @@
 // UTF-8 sequence (invalid, overlong, cut short) counts as one character, as
 // U+FFFD would stand for it, so a text that is not empty has a length above 0.
 // Never holds a null pointer: a string made from null is empty.
-class XOBUnicodeString {
+class XOB_SYSTS_EXPORT XOBUnicodeString {
 public:
     XOBUnicodeString() noexcept;
     XOBUnicodeString(const char* text);  // NOLINT: implicit on purpose, like the literals it wraps
