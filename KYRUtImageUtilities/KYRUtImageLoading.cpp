@@ -97,17 +97,13 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
         }
         resolvedPath = pathBuffer;
     } else {
-        // Not found in the search: fall back to where the folder itself lies.
-        // A folder that lies nowhere gives no image, never a path at the root.
-        if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
-                                               pathBuffer) != S_OK ||
-            !*pathBuffer) {
-            return nullptr;
-        }
-        resolvedPath = XOBUnicodeString(pathBuffer) + "/" +
-                       XOBUnicodeString(fileName.Chars(), fileName.Size());
-        // Like every path the search gives, the fallback must fit a path buffer.
-        if (resolvedPath.GetLengthInBytes() >= XOB_MAX_PATH) return nullptr;
+        // Not found in the search: fall back to where the folder itself lies
+        // (the buffer is left empty when it lies nowhere).
+        XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
+                                           pathBuffer);
+        resolvedPath =
+            GetFallbackPath(pathBuffer, XOBUnicodeString(fileName.Chars(), fileName.Size()));
+        if (resolvedPath.IsEmpty()) return nullptr;
         if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
     }
 
@@ -116,4 +112,14 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
         XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
     cache.Insert(image.get(), resolvedPath);
     return image.release();
+}
+
+XOBUnicodeString KYRUtImageUtils::GetFallbackPath(const XOBUnicodeString& folderPath,
+                                                  const XOBUnicodeString& fileName) {
+    // Never a path at the root: a folder that lies nowhere gives no image.
+    if (folderPath.IsEmpty()) return {};
+    XOBUnicodeString path = folderPath + "/" + fileName;
+    // Like every path the search gives, the fallback must fit a path buffer.
+    if (path.GetLengthInBytes() >= XOB_MAX_PATH) return {};
+    return path;
 }

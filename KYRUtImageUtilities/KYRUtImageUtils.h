@@ -51,6 +51,15 @@ public:
     static XOBPixelImage* GetImage(const XOBUnicodeString& name, const XOBUnicodeString& folder,
                                    bool addPngExt, bool directPath);
 
+    // The path that search mode loads when the search finds nothing:
+    // `folderPath`, where the folder lies along "XOBGraphicPath" (as
+    // XOBGetFilePathFromOfficialVariable gives it), then "/" and `fileName`
+    // (the name, with ".png" when asked for) as they are. Empty, and nothing
+    // is loaded, when `folderPath` is empty (the folder lies nowhere) or the
+    // path would not fit a path buffer (XOB_MAX_PATH bytes with its NUL).
+    static XOBUnicodeString GetFallbackPath(const XOBUnicodeString& folderPath,
+                                            const XOBUnicodeString& fileName);
+
     // Finds `name` with each of `extensions` (with or without their leading
     // "."), in each of `folders` (an empty entry: no folder), under each
     // graphic search folder, trying extensions first, then folders, then

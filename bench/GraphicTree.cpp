@@ -5,15 +5,11 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "KYRUtPathServices.h"
+
 namespace fs = std::filesystem;
 
 namespace kyrut_bench {
-
-namespace {
-
-constexpr char kVariable[] = "XOBGraphicPath";
-
-}  // namespace
 
 GraphicTree::GraphicTree() {
     std::string pattern = (fs::temp_directory_path() / "kyrut-bench-XXXXXX").string();
@@ -26,15 +22,15 @@ GraphicTree::GraphicTree() {
         }
         graphicPath += (graphicPath.empty() ? "" : ";") + mRoot + "/" + folder;
     }
-    if (const char* old = std::getenv(kVariable)) mOldGraphicPath = old;
-    setenv(kVariable, graphicPath.c_str(), 1);
+    if (const char* old = std::getenv(KYRUtPathServices::kGraphicPathVariable)) mOldGraphicPath = old;
+    setenv(KYRUtPathServices::kGraphicPathVariable, graphicPath.c_str(), 1);
 }
 
 GraphicTree::~GraphicTree() {
     if (mOldGraphicPath) {
-        setenv(kVariable, mOldGraphicPath->c_str(), 1);
+        setenv(KYRUtPathServices::kGraphicPathVariable, mOldGraphicPath->c_str(), 1);
     } else {
-        unsetenv(kVariable);
+        unsetenv(KYRUtPathServices::kGraphicPathVariable);
     }
     std::error_code ignored;
     fs::remove_all(mRoot, ignored);
