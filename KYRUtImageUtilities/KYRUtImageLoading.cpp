@@ -17,6 +17,7 @@ namespace {
 // The search list of the last search, with the variable's value and the
 // folder it was made from: a search along the same value and folder, as every
 // repeated lookup is, uses it again without taking the value apart.
+// Process-wide (XOBProcessState.h).
 // NOLINTBEGIN(cert-err58-cpp): building an empty string cannot throw
 std::string gSearchList;
 std::string gSearchListValue;

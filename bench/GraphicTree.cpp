@@ -22,7 +22,8 @@ GraphicTree::GraphicTree() {
         }
         graphicPath += (graphicPath.empty() ? "" : ";") + mRoot + "/" + folder;
     }
-    if (const char* old = std::getenv(KYRUtPathServices::kGraphicPathVariable)) mOldGraphicPath = old;
+    if (const char* old = std::getenv(KYRUtPathServices::kGraphicPathVariable))
+        mOldGraphicPath = old;
     setenv(KYRUtPathServices::kGraphicPathVariable, graphicPath.c_str(), 1);
 }
 

@@ -17,9 +17,9 @@ std::optional<std::string> LocatedImagePath(const std::vector<Probe>& probes,
             break;
         }
     }
-    const XOBUnicodeString fallback = KYRUtImageUtils::GetFallbackPath(
-        XOBUnicodeString(folderPath.data(), folderPath.size()),
-        XOBUnicodeString(fileName.data(), fileName.size()));
+    const XOBUnicodeString fallback =
+        KYRUtImageUtils::GetFallbackPath(XOBUnicodeString(folderPath.data(), folderPath.size()),
+                                         XOBUnicodeString(fileName.data(), fileName.size()));
     if (fallback.IsEmpty()) return std::nullopt;
     return std::string(fallback.CastToCharPtr(), fallback.GetLengthInBytes());
 }

@@ -112,7 +112,8 @@ Found ProbeJoined(const char* path, XOBFileProbeKind kind) {
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     struct stat local;
     struct stat* const st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
-    return std::strchr(path, '\\') ? ProbeWithSlashes(path, kind, st) : StatAndReport(path, kind, st);
+    return std::strchr(path, '\\') ? ProbeWithSlashes(path, kind, st)
+                                   : StatAndReport(path, kind, st);
 }
 
 void SetObserver(XOBFileProbeObserver observer, void* context) {
