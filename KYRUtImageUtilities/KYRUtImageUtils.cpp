@@ -99,4 +99,6 @@ void KYRUtImageUtils::GetImageDimensions(XOBPixelImage* image, int& width, int& 
     heightInMillimeters = image->GetHeightInMillimeters();
 }
 
+const char* KYRUtImageUtils::GetVersion() { return KYRUT_IMAGE_UTILITIES_VERSION; }
+
 extern "C" int VORNAX_PLX2_INTERNAL_KYRUtImageUtilities() { return 1; }

@@ -100,6 +100,10 @@ public:
     static void GetImageDimensions(XOBPixelImage* image, int& width, int& height,
                                    float& widthInMillimeters, float& heightInMillimeters);
 
+    // The version of the library that is running, "MAJOR.MINOR.PATCH", which
+    // may be later than the one a program was built against. Never null.
+    static const char* GetVersion();
+
     static const XOBUnicodeString mIconsFolder;        // "icons"
     static const XOBUnicodeString mLargeIconsFolder;   // "icons/large"
     static const XOBUnicodeString mNormalIconsFolder;  // "icons/normal"
