@@ -25,7 +25,8 @@ std::string gSearchListFolder;
 // NOLINTEND(cert-err58-cpp)
 
 // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
-// empty entries add nothing, so nothing is looked for at the root.
+// empty entries add nothing, so nothing is looked for at the root (a
+// deliberate departure, README).
 const std::string& SearchList(const char* value, const char* folder) {
     if (std::strcmp(gSearchListValue.c_str(), value) == 0 &&
         std::strcmp(gSearchListFolder.c_str(), folder) == 0) {
@@ -84,7 +85,7 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
     }
 
     // A ";" would split the search list and reach folders outside the graphic
-    // path: such a name or folder finds nothing.
+    // path: such a name or folder finds nothing (a deliberate departure, README).
     if (std::strchr(fileName.Chars(), ';') || std::strchr(folder, ';')) return nullptr;
 
     char pathBuffer[XOB_MAX_PATH] = {};
@@ -117,10 +118,10 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
 
 XOBUnicodeString KYRUtImageUtils::GetFallbackPath(const XOBUnicodeString& folderPath,
                                                   const XOBUnicodeString& fileName) {
-    // Never a path at the root: a folder that lies nowhere gives no image.
+    // Never a path at the root, nor one that no search could give (a
+    // deliberate departure, README).
     if (folderPath.IsEmpty()) return {};
     XOBUnicodeString path = folderPath + "/" + fileName;
-    // Like every path the search gives, the fallback must fit a path buffer.
     if (path.GetLengthInBytes() >= XOB_MAX_PATH) return {};
     return path;
 }

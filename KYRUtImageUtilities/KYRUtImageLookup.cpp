@@ -103,7 +103,8 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     for (int f = 1; f <= folderCount; ++f) {
         const XOBUnicodeString& folder = folders[f];
         // Cleared and checked: a folder that does not resolve is skipped
-        // rather than tried at a location an earlier folder resolved to.
+        // rather than tried where an earlier folder lay (a deliberate
+        // departure, README).
         gResolvedFolderBuffer[0] = '\0';
         if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
                                                gResolvedFolderBuffer) != S_OK ||
