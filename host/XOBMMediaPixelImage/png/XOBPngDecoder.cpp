@@ -107,7 +107,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
 }  // namespace
 
 XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
-                                      const XOBImageLimits& limits, XOBDecodeTarget& target) {
+                               const XOBImageLimits& limits, XOBDecodeTarget& target) {
     XOBPngChunks chunks;
     XOBImageLoadError error = XOBReadPngChunks(data, size, limits, chunks);
     if (error != XOBImageLoadError::kNone) return error;

@@ -34,6 +34,6 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // each piece unfiltered into the pixels before the next. So a decode holds at
 // its peak no more than the file, the pixels and a fifth of both, with the rows.
 XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
-                                      const XOBImageLimits& limits, XOBDecodeTarget& target);
+                               const XOBImageLimits& limits, XOBDecodeTarget& target);
 
 #endif
