@@ -2,10 +2,8 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBImageDecoder.h"
-#include "XOBPngOracleDecoder.h"
-#ifdef KYRUT_BENCH_PNG_DEFLATE
 #include "XOBPngDecoder.h"
-#endif
+#include "XOBPngOracleDecoder.h"
 
 namespace kyrut_bench {
 
