@@ -16,10 +16,9 @@ class XOBPngInflater;
 // the filtered image never needs to be held whole. From Open until it is
 // destroyed it holds the streaming inflater kept for the process, or, when
 // another stream holds that one, an inflater of its own; a thread opens one
-// stream at a time. The checks and their details
-// are those of XOBInflatePngImageData: a damaged stream, one that fails its
-// Adler-32 check, or one that holds fewer or more bytes than the filtered
-// image gives kCorrupt.
+// stream at a time. The checks and their details are those of
+// XOBInflatePngImageData: a damaged stream, one that fails its Adler-32 check,
+// or one that holds fewer or more bytes than the filtered image gives kCorrupt.
 class XOBPngImageStream {
 public:
     XOBPngImageStream() noexcept;
