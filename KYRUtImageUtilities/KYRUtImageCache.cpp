@@ -6,16 +6,16 @@ KYRUtImageCache::~KYRUtImageCache() { Clear(); }
 
 namespace {
 
-// A name measured once, ordered against the cached names as they order
-// themselves: bytes first, then length.
-struct MeasuredName {
+// A name given by its characters alone, with no string made for it, ordered
+// against the cached names as they order themselves: bytes first, then length.
+struct NameView {
     std::string_view mText;
 };
 std::string_view TextOf(const XOBUnicodeString& name) {
     return {name.CastToCharPtr(), name.GetLengthInBytes()};
 }
-bool operator<(const MeasuredName& a, const XOBUnicodeString& b) { return a.mText < TextOf(b); }
-bool operator<(const XOBUnicodeString& a, const MeasuredName& b) { return TextOf(a) < b.mText; }
+bool operator<(const NameView& a, const XOBUnicodeString& b) { return a.mText < TextOf(b); }
+bool operator<(const XOBUnicodeString& a, const NameView& b) { return TextOf(a) < b.mText; }
 
 // No iterator: a hit costs the descent and the reference alone.
 template <class Name>
@@ -33,7 +33,7 @@ XOBPixelImage* KYRUtImageCache::Lookup(const XOBUnicodeString& name) {
 }
 
 XOBPixelImage* KYRUtImageCache::Lookup(std::string_view name) {
-    return LookUpIn(*this, MeasuredName{name});
+    return LookUpIn(*this, NameView{name});
 }
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {

@@ -17,6 +17,7 @@ namespace {
 // The search list of the last search, with the variable's value and the
 // folder it was made from: a search along the same value and folder, as every
 // repeated lookup is, uses it again without taking the value apart.
+// Process-wide (XOBProcessState.h).
 // NOLINTBEGIN(cert-err58-cpp): building an empty string cannot throw
 std::string gSearchList;
 std::string gSearchListValue;
@@ -24,7 +25,8 @@ std::string gSearchListFolder;
 // NOLINTEND(cert-err58-cpp)
 
 // Every listed folder, the last one too, becomes "<folder>\<subfolder>;";
-// empty entries add nothing, so nothing is looked for at the root.
+// empty entries add nothing, so nothing is looked for at the root (a
+// deliberate departure, README).
 const std::string& SearchList(const char* value, const char* folder) {
     if (std::strcmp(gSearchListValue.c_str(), value) == 0 &&
         std::strcmp(gSearchListFolder.c_str(), folder) == 0) {
@@ -83,7 +85,7 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
     }
 
     // A ";" would split the search list and reach folders outside the graphic
-    // path: such a name or folder finds nothing.
+    // path: such a name or folder finds nothing (a deliberate departure, README).
     if (std::strchr(fileName.Chars(), ';') || std::strchr(folder, ';')) return nullptr;
 
     char pathBuffer[XOB_MAX_PATH] = {};
@@ -97,17 +99,13 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
         }
         resolvedPath = pathBuffer;
     } else {
-        // Not found in the search: fall back to where the folder itself lies.
-        // A folder that lies nowhere gives no image, never a path at the root.
-        if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
-                                               pathBuffer) != S_OK ||
-            !*pathBuffer) {
-            return nullptr;
-        }
-        resolvedPath = XOBUnicodeString(pathBuffer) + "/" +
-                       XOBUnicodeString(fileName.Chars(), fileName.Size());
-        // Like every path the search gives, the fallback must fit a path buffer.
-        if (resolvedPath.GetLengthInBytes() >= XOB_MAX_PATH) return nullptr;
+        // Not found in the search: fall back to where the folder itself lies
+        // (the buffer is left empty when it lies nowhere).
+        XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
+                                           pathBuffer);
+        resolvedPath =
+            GetFallbackPath(pathBuffer, XOBUnicodeString(fileName.Chars(), fileName.Size()));
+        if (resolvedPath.IsEmpty()) return nullptr;
         if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
     }
 
@@ -116,4 +114,14 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
         XOBString(resolvedPath.CastToCharPtr()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
     cache.Insert(image.get(), resolvedPath);
     return image.release();
+}
+
+XOBUnicodeString KYRUtImageUtils::GetFallbackPath(const XOBUnicodeString& folderPath,
+                                                  const XOBUnicodeString& fileName) {
+    // Never a path at the root, nor one that no search could give (a
+    // deliberate departure, README).
+    if (folderPath.IsEmpty()) return {};
+    XOBUnicodeString path = folderPath + "/" + fileName;
+    if (path.GetLengthInBytes() >= XOB_MAX_PATH) return {};
+    return path;
 }

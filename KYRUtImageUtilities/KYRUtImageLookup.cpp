@@ -10,7 +10,8 @@
 
 namespace {
 
-// Process-wide, as the lookup has always kept them: each overload has its own.
+// The lookup's path buffers, each overload its own: process-wide, as the
+// public header tells callers, who enter the library one thread at a time.
 char gCandidateBuffer[XOB_MAX_PATH];        // with extensions: the file being tried
 char gResolvedFolderBuffer[XOB_MAX_PATH];   // without: where the folder lies
 char gFolderCandidateBuffer[XOB_MAX_PATH];  // without: the file being tried, then the result
@@ -52,9 +53,8 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     if (extensionCount <= 0) return E_FAIL;
 
     // Kept from call to call, with its capacity: the folders themselves are
-    // shared strings, so listing them allocates nothing. Process-wide like the
-    // cache, never per thread: a thread's objects with destructors would keep
-    // the library mapped after the host unloads it.
+    // shared strings, so listing them allocates nothing. Process-wide
+    // (XOBProcessState.h).
     static XOBListValXOBUnicodeString searchFolders;
     // Each folder's characters, measured once for all the candidates.
     static std::vector<std::string_view> searchFolderTexts;
@@ -103,7 +103,8 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     for (int f = 1; f <= folderCount; ++f) {
         const XOBUnicodeString& folder = folders[f];
         // Cleared and checked: a folder that does not resolve is skipped
-        // rather than tried at a location an earlier folder resolved to.
+        // rather than tried where an earlier folder lay (a deliberate
+        // departure, README).
         gResolvedFolderBuffer[0] = '\0';
         if (XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
                                                gResolvedFolderBuffer) != S_OK ||

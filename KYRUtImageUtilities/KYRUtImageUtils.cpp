@@ -53,9 +53,9 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name) {
 XOBUnicodeString KYRUtImageUtils::StoreImage(XOBPixelImage* image) {
     XOBUnicodeString name;
     if (!image) return name;
-    // A number whose name is already cached would hand the caller a name that
-    // gives back another image: skip to the next free one. The cache cannot
-    // hold all 2^32 names, so this ends.
+    // A name cached already would give back another image: skip to the next
+    // free one (a deliberate departure, README). The cache cannot hold all
+    // 2^32 names, so this ends.
     do {
         const std::uint32_t number = mImageCounter++;
         if (!name.BuildFromNum(number, "%u")) return name;
@@ -65,7 +65,7 @@ XOBUnicodeString KYRUtImageUtils::StoreImage(XOBPixelImage* image) {
 
 void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
     // Cleared and checked, so a name that does not resolve never loads the
-    // file an earlier call resolved.
+    // file an earlier call resolved (a deliberate departure, README).
     gStoredPathBuffer[0] = '\0';
     if (XOBGetFilePathFromOfficialVariable(name, KYRUtPathServices::kGraphicPathVariable,
                                            gStoredPathBuffer) != S_OK ||
@@ -98,5 +98,7 @@ void KYRUtImageUtils::GetImageDimensions(XOBPixelImage* image, int& width, int& 
     widthInMillimeters = image->GetWidthInMillimeters();
     heightInMillimeters = image->GetHeightInMillimeters();
 }
+
+const char* KYRUtImageUtils::GetVersion() { return KYRUT_IMAGE_UTILITIES_VERSION; }
 
 extern "C" int VORNAX_PLX2_INTERNAL_KYRUtImageUtilities() { return 1; }

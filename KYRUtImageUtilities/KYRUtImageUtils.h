@@ -50,6 +50,15 @@ public:
     static XOBPixelImage* GetImage(const XOBUnicodeString& name, const XOBUnicodeString& folder,
                                    bool addPngExt, bool directPath);
 
+    // The path that search mode loads when the search finds nothing:
+    // `folderPath`, where the folder lies along "XOBGraphicPath" (as
+    // XOBGetFilePathFromOfficialVariable gives it), then "/" and `fileName`
+    // (the name, with ".png" when asked for) as they are. Empty, and nothing
+    // is loaded, when `folderPath` is empty (the folder lies nowhere) or the
+    // path would not fit a path buffer (XOB_MAX_PATH bytes with its NUL).
+    static XOBUnicodeString GetFallbackPath(const XOBUnicodeString& folderPath,
+                                            const XOBUnicodeString& fileName);
+
     // Finds `name` with each of `extensions` (with or without their leading
     // "."), in each of `folders` (an empty entry: no folder), under each
     // graphic search folder, trying extensions first, then folders, then
@@ -89,6 +98,10 @@ public:
     // outputs are left as they are.
     static void GetImageDimensions(XOBPixelImage* image, int& width, int& height,
                                    float& widthInMillimeters, float& heightInMillimeters);
+
+    // The version of the library that is running, "MAJOR.MINOR.PATCH", which
+    // may be later than the one a program was built against. Never null.
+    static const char* GetVersion();
 
     static const XOBUnicodeString mIconsFolder;        // "icons"
     static const XOBUnicodeString mLargeIconsFolder;   // "icons/large"

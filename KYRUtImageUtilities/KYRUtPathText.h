@@ -21,11 +21,6 @@ public:
 
     const char* Chars() const noexcept { return mText; }
     std::size_t Size() const noexcept { return mSize; }
-    // Whether the text, with one more separator, could still be joined onto
-    // a folder of `folderBytes` within one path buffer.
-    bool FitsAfter(std::size_t folderBytes) const noexcept {
-        return folderBytes + 1 + mSize < XOB_MAX_PATH;
-    }
 
 private:
     char mShort[XOB_MAX_PATH];

@@ -1,5 +1,7 @@
 #include "GraphicTree.h"
 
+#include "KYRUtPathServices.h"
+
 namespace kyrut_bench {
 
 namespace {
@@ -18,7 +20,7 @@ std::string MakeSearchFolders(const KYRUtTempTree& tree) {
 
 }  // namespace
 
-GraphicTree::GraphicTree() : mGraphicPath("XOBGraphicPath", MakeSearchFolders(mTree)) {}
+GraphicTree::GraphicTree() : mGraphicPath(KYRUtPathServices::kGraphicPathVariable, MakeSearchFolders(mTree)) {}
 
 void GraphicTree::AddFile(const std::string& relative,
                           const std::vector<unsigned char>& bytes) const {

@@ -2,22 +2,26 @@
 
 #include <filesystem>
 
-#include "XOBPath.h"
+#include "KYRUtImageUtils.h"
 
 namespace kyrut_image {
 
 std::optional<std::string> LocatedImagePath(const std::vector<Probe>& probes,
                                             const std::string& fileName) {
     if (const Probe* file = LastFileFound(probes)) return file->path;
+    // Where the fallback found the folder, or "" when it found it nowhere.
+    std::string folderPath;
     for (auto probe = probes.rbegin(); probe != probes.rend(); ++probe) {
         if (probe->Found() && probe->kind == XOBFileProbeKind::kVariablePath) {
-            // A fallback longer than a path buffer is not loaded.
-            const std::string fallback = probe->path + "/" + fileName;
-            if (fallback.size() >= static_cast<std::size_t>(XOB_MAX_PATH)) return std::nullopt;
-            return fallback;
+            folderPath = probe->path;
+            break;
         }
     }
-    return std::nullopt;
+    const XOBUnicodeString fallback =
+        KYRUtImageUtils::GetFallbackPath(XOBUnicodeString(folderPath.data(), folderPath.size()),
+                                         XOBUnicodeString(fileName.data(), fileName.size()));
+    if (fallback.IsEmpty()) return std::nullopt;
+    return std::string(fallback.CastToCharPtr(), fallback.GetLengthInBytes());
 }
 
 std::string AbsolutePath(const std::string& path) {

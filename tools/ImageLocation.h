@@ -10,8 +10,9 @@
 namespace kyrut_image {
 
 // The file that a search-mode GetImage for `fileName` went on to load, as its
-// probes tell: the file its search found, or else `fileName` in the folder its
-// fallback found. Nullopt when neither answered, so nothing was loaded.
+// probes tell: the file its search found, or else the library's fallback path
+// for the folder its fallback found. Nullopt when neither gave a path, so
+// nothing was loaded.
 std::optional<std::string> LocatedImagePath(const std::vector<Probe>& probes,
                                             const std::string& fileName);
 

@@ -10,6 +10,7 @@
 #include "CommandLine.h"
 #include "FindCommand.h"
 #include "InfoCommand.h"
+#include "KYRUtImageUtils.h"
 #include "SheetCommand.h"
 #include "UsageError.h"
 #include "XOBDebugTrace.h"
@@ -70,8 +71,10 @@ int RunArguments(const std::vector<std::string>& args) {
         return kyrut_image::kExitFound;
     }
     if (args[0] == "--version") {
+        // The library's version is that of the one loaded, which may be
+        // newer than the one the tool was built with.
         std::cout << "kyrut-image " << KYRUT_IMAGE_VERSION << "\nKYRUtImageUtilities "
-                  << KYRUT_IMAGE_VERSION << '\n';
+                  << KYRUtImageUtils::GetVersion() << '\n';
         return kyrut_image::kExitFound;
     }
     try {

@@ -15,6 +15,7 @@
 
 #include "KYRUtImageFiles.h"
 #include "KYRUtImageUtils.h"
+#include "KYRUtPathServices.h"
 #include "KYRUtRefCount.h"
 #include "KYRUtTempTree.h"
 #include "XOBPixelImage.h"
@@ -23,12 +24,13 @@ namespace {
 
 constexpr std::size_t kMaxField = 4096;
 constexpr std::size_t kMaxItems = 4;
-constexpr char kVariable[] = "XOBGraphicPath";
+constexpr const char* kVariable = KYRUtPathServices::kGraphicPathVariable;
+constexpr std::size_t kVariableLength = std::char_traits<char>::length(kVariable);
 
 const KYRUtTempTree* gTree = nullptr;
 // The variable's "name=value" text: put into the environment once and then
 // changed in place, because setenv keeps every value it was ever given.
-char gAssignment[sizeof kVariable + kMaxField + 1] = "XOBGraphicPath=";
+char gAssignment[kVariableLength + 1 + kMaxField + 1];
 
 void Require(bool holds, const char* what) {
     if (holds) return;
@@ -75,7 +77,7 @@ void SetGraphicPath(const std::string& value, bool unset) {
         unsetenv(kVariable);
         return;
     }
-    std::memcpy(gAssignment + sizeof kVariable, value.c_str(), value.size() + 1);
+    std::memcpy(gAssignment + kVariableLength + 1, value.c_str(), value.size() + 1);
     putenv(gAssignment);
 }
 
@@ -95,6 +97,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     tree.AddFile("theme/icons/open.bmp", kyrut_test::MakeBmp(1, 2));
     tree.AddFile("theme/close.png", kyrut_test::MakePng(1, 1));
     gTree = &tree;
+    std::memcpy(gAssignment, kVariable, kVariableLength);
+    gAssignment[kVariableLength] = '=';
     return 0;
 }
 

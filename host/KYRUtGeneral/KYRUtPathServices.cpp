@@ -1,33 +1,38 @@
 #include "KYRUtPathServices.h"
 
-#include <mutex>
 #include <string>
 
 #include "XOBEnvironment.h"
 #include "XOBForEachListEntry.h"
+#include "XOBProcessState.h"
+
+namespace {
+
+// The folders of the value read last: a repeated lookup, as most are, shares
+// their strings instead of taking the value apart. `complete` is cleared first,
+// so a list left half made is never reused. Process-wide (XOBProcessState.h).
+struct KnownFolders {
+    bool complete = false;
+    std::string value;
+    XOBListValXOBUnicodeString folders;
+};
+
+}  // namespace
 
 void KYRUtPathServices::GetGraphicPaths(XOBListValXOBUnicodeString& folders) {
     const char* value = XOBGetOfficialVariable(kGraphicPathVariable);
     if (!value) return;
-    // The folders of the value read last: a repeated lookup, as most are,
-    // shares their strings instead of taking the value apart. `known` is
-    // cleared first, so a list left half made is never reused. Process-wide
-    // under a lock rather than per thread: a thread's objects with destructors
-    // would keep this library mapped after its host unloads it.
-    static std::mutex mutex;
-    static bool known = false;
-    static std::string knownValue;
-    static XOBListValXOBUnicodeString knownFolders;
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (!known || knownValue != value) {
-        known = false;
-        knownFolders.RemoveAll();
-        XOBForEachListEntry(value, [](std::string_view folder) {
-            knownFolders.Append(XOBUnicodeString(folder.data(), folder.size()));
+    static XOBProcessState<KnownFolders> state;
+    const XOBLockedState<KnownFolders> known = state.Lock();
+    if (!known->complete || known->value != value) {
+        known->complete = false;
+        known->folders.RemoveAll();
+        XOBForEachListEntry(value, [&known](std::string_view folder) {
+            known->folders.Append(XOBUnicodeString(folder.data(), folder.size()));
             return false;
         });
-        knownValue.assign(value);
-        known = true;
+        known->value.assign(value);
+        known->complete = true;
     }
-    for (const XOBUnicodeString& folder : knownFolders) folders.Append(folder);
+    for (const XOBUnicodeString& folder : known->folders) folders.Append(folder);
 }

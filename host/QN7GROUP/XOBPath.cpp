@@ -58,14 +58,14 @@ void Write(char* out, const JoinPieces& pieces) {
     XOBDebugTraceWrite("lookup", "probe " + XOBDescribeFileProbe(path, answer));
 }
 
-void Tell(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
+void ReportProbe(const char* path, XOBFileProbeKind kind, XOBFileProbeAnswer answer) {
     // The trace's topics are read once per process: so is the answer.
     static const bool traced = XOBDebugTraceEnabled("lookup");
     if (traced) TraceProbe(path, answer);
     if (gObserver) gObserver(path, kind, answer, gObserverContext);
 }
 
-Found StatAndTell(const char* path, XOBFileProbeKind kind, struct stat* st) {
+Found StatAndReport(const char* path, XOBFileProbeKind kind, struct stat* st) {
     Found found = Found::kNothing;
     XOBFileProbeAnswer answer = XOBFileProbeAnswer::kNotFound;
     if (::stat(path, st) == 0) {
@@ -78,29 +78,18 @@ Found StatAndTell(const char* path, XOBFileProbeKind kind, struct stat* st) {
                  : found == Found::kFolder ? XOBFileProbeAnswer::kDirectory
                                            : XOBFileProbeAnswer::kSpecialFile;
     }
-    Tell(path, kind, answer);
+    ReportProbe(path, kind, answer);
     return found;
 }
 
 // "\" separates like "/": the file system is asked with the one it knows.
-[[gnu::noinline]] Found ProbeMended(const char* path, XOBFileProbeKind kind, struct stat* st) {
+[[gnu::noinline]] Found ProbeWithSlashes(const char* path, XOBFileProbeKind kind, struct stat* st) {
     std::string mended = path;
     for (char& c : mended) c = c == '\\' ? '/' : c;
-    return StatAndTell(mended.c_str(), kind, st);
+    return StatAndReport(mended.c_str(), kind, st);
 }
 
 }  // namespace
-
-bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
-                    std::string_view path) {
-    const JoinPieces pieces = Pieces(folder, path);
-    if (pieces.Length() >= capacity) {
-        out[0] = '\0';
-        return false;
-    }
-    Write(out, pieces);
-    return true;
-}
 
 std::string Join(std::string_view folder, std::string_view path) {
     const JoinPieces pieces = Pieces(folder, path);
@@ -110,20 +99,21 @@ std::string Join(std::string_view folder, std::string_view path) {
 }
 
 bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind) {
-    if (JoinIntoBuffer(out, XOB_MAX_PATH, folder, path)) return true;
-    Tell(Join(folder, path).c_str(), kind, XOBFileProbeAnswer::kTooLong);
+    if (XOBJoinPath(folder, path, out, XOB_MAX_PATH) < XOB_MAX_PATH) return true;
+    ReportProbe(Join(folder, path).c_str(), kind, XOBFileProbeAnswer::kTooLong);
     return false;
 }
 
 Found ProbeJoined(const char* path, XOBFileProbeKind kind) {
     struct stat st;
-    return StatAndTell(path, kind, &st);
+    return StatAndReport(path, kind, &st);
 }
 
 Found Probe(const char* path, XOBFileProbeKind kind, void* statBuffer) {
     struct stat local;
     struct stat* const st = statBuffer ? static_cast<struct stat*>(statBuffer) : &local;
-    return std::strchr(path, '\\') ? ProbeMended(path, kind, st) : StatAndTell(path, kind, st);
+    return std::strchr(path, '\\') ? ProbeWithSlashes(path, kind, st)
+                                   : StatAndReport(path, kind, st);
 }
 
 void SetObserver(XOBFileProbeObserver observer, void* context) {

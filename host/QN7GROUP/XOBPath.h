@@ -26,17 +26,18 @@ struct XOBFileInfo {
 };
 static_assert(sizeof(XOBFileInfo) == 48, "callers reserve 48 bytes for the record");
 
-// Joins `folder` and `path` with exactly one "/" into `out` (no separator when
-// either is empty). S_OK, or XOB_E_PATHTOOLONG / XOB_E_INVALIDARG with `out`
-// empty.
-QN7GROUP_EXPORT long XOBMakePath(const char* folder, const char* path, char* out);
-
-// Joins `folder` and `path` as XOBMakePath does into `out`, `capacity` bytes,
-// telling no probe observer: a join for later probes, not a probe. Gives the
-// joined length without the NUL; when that is `capacity` or more, `out`
-// receives "" (if it has a byte) and the caller may join again with room.
+// Joins `folder` and `path` with exactly one "/" into `out`, `capacity` bytes
+// (no separator when either is empty), telling no probe observer: a join for
+// later probes, not a probe. Gives the joined length without the NUL; when
+// that is `capacity` or more, `out` receives "" (if it has a byte) and the
+// caller may join again with room.
 QN7GROUP_EXPORT std::size_t XOBJoinPath(std::string_view folder, std::string_view path, char* out,
                                         std::size_t capacity);
+
+// XOBJoinPath into a path buffer, as a result code: S_OK, or
+// XOB_E_PATHTOOLONG (the probe observers are told of the path too long) /
+// XOB_E_INVALIDARG with `out` empty.
+QN7GROUP_EXPORT long XOBMakePath(const char* folder, const char* path, char* out);
 
 // `*folder` becomes `*folder` joined with `*path`; `*path` is unchanged. No
 // length limit applies to strings.

@@ -11,7 +11,6 @@ public:
     ~XOBString() = default;
 
     const char* GetCharPtr() const noexcept { return mText.c_str(); }
-    std::size_t GetLength() const noexcept { return mText.size(); }
 
 private:
     std::string mText;

@@ -12,15 +12,11 @@ namespace xob_path {
 
 inline bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
-// Writes folder joined with path, "\" turned into "/", into a buffer of
-// `capacity` bytes: false, with "" written, when the result does not fit.
-bool JoinIntoBuffer(char* out, std::size_t capacity, std::string_view folder,
-                    std::string_view path);
-
+// `folder` joined with `path` as XOBJoinPath joins them, of any length.
 std::string Join(std::string_view folder, std::string_view path);
 
-// Joins into a path buffer for a probe of `kind`: false, with "" written and
-// the too-long path told to the observers, when it does not fit.
+// XOBJoinPath into a path buffer for a probe of `kind`: false, with "" written
+// and the too-long path told to the observers, when it does not fit.
 bool JoinToProbe(char* out, std::string_view folder, std::string_view path, XOBFileProbeKind kind);
 
 // stat()s the path, "\" read as "/", and tells the observers (the installed

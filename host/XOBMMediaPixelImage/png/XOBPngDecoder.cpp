@@ -24,8 +24,8 @@ std::size_t PixelBytes(const XOBPngHeader& header) {
 }
 
 // What a decode may hold at once: twice the decoded-bytes limit, and room for
-// the rows and filter bytes of an image at that limit. With the per-thread
-// inflater and the image object that stays within the 1 MiB beyond twice the
+// the rows and filter bytes of an image at that limit. With an inflater of
+// its own and the image object that stays within the 1 MiB beyond twice the
 // limit that XOBPixelImage promises.
 constexpr std::size_t kWorkingSlackBytes = std::size_t(768) << 10;
 

@@ -22,8 +22,8 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 // ancillary chunk is larger than limits.mMaxAncillaryBytes; all checked
 // before any allocation) or kOutOfMemory.
 //
-// Memory: besides the pixels, three rows and the inflaters, which are made
-// once per thread and kept until the thread ends. A plain image is inflated
+// Memory: besides the pixels, three rows and the inflaters, each kept for the
+// process (a decode finding one in use makes its own). A plain image is inflated
 // in one call into its own pixel buffer, asked for with as many extra bytes
 // as its filtered rows (and the compressed data, joined, when it is split
 // over several IDAT chunks) need beyond the pixels, and trimmed back to them

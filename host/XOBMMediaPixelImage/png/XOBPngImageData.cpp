@@ -5,16 +5,20 @@
 #include <cstring>
 
 #include "XOBByteOrder.h"
+#include "XOBProcessState.h"
 
 namespace {
 
-// One inflater per thread, made on first use and freed when the thread ends.
-// Its tables are larger than a small icon with its file, so making one per
-// image would dominate the heap that decoding the icon needs. An inflater
-// serves one call at a time, which a thread's own one always does.
-class ThreadDecompressor {
+// An inflater, made on first use. Its tables are larger than a small icon with
+// its file, so making one per image would dominate the heap that decoding the
+// icon needs: one is kept for the process (XOBProcessState.h), and a decode
+// that finds it in use makes its own.
+class Decompressor {
 public:
-    ~ThreadDecompressor() {
+    Decompressor() noexcept = default;
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+    ~Decompressor() {
         if (mDecompressor) libdeflate_free_decompressor(mDecompressor);
     }
 
@@ -28,7 +32,7 @@ private:
     libdeflate_decompressor* mDecompressor = nullptr;
 };
 
-thread_local ThreadDecompressor tDecompressor;
+XOBProcessState<Decompressor> gKeptDecompressor;
 
 // The IDAT chunks of a run follow each other directly: length, type, data, CRC.
 void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
@@ -100,7 +104,9 @@ XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept {
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
                                          std::size_t filteredSize,
                                          unsigned char* joinSpace) noexcept {
-    libdeflate_decompressor* const decompressor = tDecompressor.Get();
+    const XOBLockedState<Decompressor> kept = gKeptDecompressor.TryLock();
+    Decompressor own;
+    libdeflate_decompressor* const decompressor = (kept ? *kept : own).Get();
     if (!decompressor) {
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
     }

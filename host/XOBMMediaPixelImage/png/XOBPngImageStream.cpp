@@ -9,20 +9,20 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <new>
 
 #include "XOBByteOrder.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
 
-namespace {
-
-constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
-
-// One raw-deflate inflater per thread, made on first use and freed when the
-// thread ends; zlib keeps its 32 KiB window from one image to the next.
-class ThreadInflater {
+// A raw-deflate inflater, made on first use; zlib keeps its 32 KiB window
+// from one image to the next.
+class XOBPngInflater {
 public:
-    ~ThreadInflater() {
+    XOBPngInflater() noexcept = default;
+    XOBPngInflater(const XOBPngInflater&) = delete;
+    XOBPngInflater& operator=(const XOBPngInflater&) = delete;
+    ~XOBPngInflater() {
         if (mReady) inflateEnd(&mStream);
     }
 
@@ -41,7 +41,13 @@ private:
     bool mReady = false;
 };
 
-thread_local ThreadInflater tInflater;
+namespace {
+
+constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
+
+// One inflater kept for the process (XOBProcessState.h); a stream that finds
+// it in use makes its own.
+XOBProcessState<XOBPngInflater> gKeptInflater;
 
 // zlib counts its buffers in unsigned ints.
 constexpr std::size_t kMaxPiece = UINT_MAX;
@@ -70,8 +76,16 @@ std::size_t XOBPngImageStream::Take(unsigned char* out, std::size_t size) noexce
     return taken;
 }
 
+XOBPngImageStream::XOBPngImageStream() noexcept = default;
+XOBPngImageStream::~XOBPngImageStream() = default;
+
 XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks) noexcept {
-    mStream = tInflater.Reset();
+    if (!mKeptInflater && !mOwnInflater) {
+        mKeptInflater = gKeptInflater.TryLock();
+        if (!mKeptInflater) mOwnInflater.reset(new (std::nothrow) XOBPngInflater);
+    }
+    XOBPngInflater* const inflater = mKeptInflater ? &*mKeptInflater : mOwnInflater.get();
+    mStream = inflater ? inflater->Reset() : nullptr;
     if (!mStream) {
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
     }

@@ -3,21 +3,29 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "XOBPngChunks.h"
+#include "XOBProcessState.h"
 
 struct z_stream_s;
+class XOBPngInflater;
 
 // Inflates the image data (the zlib stream carried by the first run of IDAT
 // chunks) a piece at a time, straight from the chunks where they lie, so that
-// the filtered image never needs to be held whole. It uses this thread's
-// streaming inflater, made on first use and kept until the thread ends, so
-// one stream per thread may be open at a time. The checks and their details
-// are those of XOBInflatePngImageData: a damaged stream, one that fails its
-// Adler-32 check, or one that holds fewer or more bytes than the filtered
-// image gives kCorrupt.
+// the filtered image never needs to be held whole. From Open until it is
+// destroyed it holds the streaming inflater kept for the process, or, when
+// another stream holds that one, an inflater of its own; a thread opens one
+// stream at a time. The checks and their details are those of
+// XOBInflatePngImageData: a damaged stream, one that fails its Adler-32 check,
+// or one that holds fewer or more bytes than the filtered image gives kCorrupt.
 class XOBPngImageStream {
 public:
+    XOBPngImageStream() noexcept;
+    ~XOBPngImageStream();  // gives the inflater back
+    XOBPngImageStream(const XOBPngImageStream&) = delete;
+    XOBPngImageStream& operator=(const XOBPngImageStream&) = delete;
+
     // Checks the zlib header and opens the stream: kNone, kCorrupt or kOutOfMemory.
     XOBImageLoadError Open(const XOBPngChunks& chunks) noexcept;
     // Inflates the next `bytes` bytes of the filtered image to `out`.
@@ -32,6 +40,8 @@ private:
     // Copies up to `size` bytes of image data from where the input stands.
     std::size_t Take(unsigned char* out, std::size_t size) noexcept;
 
+    XOBLockedState<XOBPngInflater> mKeptInflater;
+    std::unique_ptr<XOBPngInflater> mOwnInflater;
     z_stream_s* mStream = nullptr;
     const unsigned char* mNextChunk = nullptr;  // the length field of the chunk after the input's
     std::size_t mChunksLeft = 0;                // after the input's
