@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "XOBBmpDecoder.h"
+#include "XOBJpegDecoder.h"
 #include "XOBPngDecoder.h"
 
 namespace {
@@ -11,6 +12,7 @@ namespace {
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
+    {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr},
 };
 
 }  // namespace

@@ -1,0 +1,73 @@
+#include "XOBJpegLibrary.h"
+
+#include <cstdio>
+
+namespace {
+
+XOBJpegHandlers& HandlersOf(j_common_ptr info) {
+    return *reinterpret_cast<XOBJpegHandlers*>(info->err);
+}
+
+// The load error that a libjpeg error stands for: memory, a process or
+// precision this build of libjpeg leaves out, or else a broken file.
+XOBImageLoadError KindOf(int messageCode) {
+    switch (messageCode) {
+        case JERR_OUT_OF_MEMORY: return XOBImageLoadError::kOutOfMemory;
+        case JERR_NO_BACKING_STORE: return XOBImageLoadError::kOverLimits;
+        case JERR_BAD_PRECISION:
+        case JERR_SOF_UNSUPPORTED:
+        case JERR_NOT_COMPILED:
+        case JERR_ARITH_NOTIMPL:
+        case JERR_IMAGE_TOO_BIG: return XOBImageLoadError::kUnsupported;
+        default: return XOBImageLoadError::kCorrupt;
+    }
+}
+
+[[noreturn]] void ExitWithError(j_common_ptr info) {
+    XOBJpegHandlers& handlers = HandlersOf(info);
+    handlers.mError = KindOf(info->err->msg_code);
+    (*info->err->format_message)(info, handlers.mMessage);
+    std::longjmp(handlers.mJump, 1);
+}
+
+// Level -1 is a warning, others are trace messages; neither is printed.
+void CountWarning(j_common_ptr info, int level) {
+    if (level != -1) return;
+    XOBJpegHandlers& handlers = HandlersOf(info);
+    ++info->err->num_warnings;
+    if (info->err->msg_code == JWRN_JPEG_EOF) ++handlers.mEndOfDataWarnings;
+    if (info->err->msg_code == JWRN_HIT_MARKER) ++handlers.mShortSegmentWarnings;
+}
+
+void OutputNothing(j_common_ptr) {}
+
+void CheckScanCount(j_common_ptr common) {
+    if (common->is_decompressor == 0) return;
+    const auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    XOBJpegHandlers& handlers = HandlersOf(common);
+    if (info->input_scan_number <= handlers.mMaxScans) return;
+    handlers.mError = XOBImageLoadError::kOverLimits;
+    std::snprintf(handlers.mMessage, sizeof handlers.mMessage,
+                  "more than %d scans, the most a JPEG file may take", handlers.mMaxScans);
+    std::longjmp(handlers.mJump, 1);
+}
+
+}  // namespace
+
+void XOBInstallJpegErrorHandlers(jpeg_decompress_struct& info, XOBJpegHandlers& handlers) noexcept {
+    info.err = jpeg_std_error(&handlers.mErrors);
+    handlers.mErrors.error_exit = ExitWithError;
+    handlers.mErrors.emit_message = CountWarning;
+    handlers.mErrors.output_message = OutputNothing;
+    handlers.mEndOfDataWarnings = 0;
+    handlers.mShortSegmentWarnings = 0;
+    handlers.mError = XOBImageLoadError::kNone;
+    handlers.mMessage[0] = '\0';
+}
+
+void XOBInstallJpegScanLimit(jpeg_decompress_struct& info, XOBJpegHandlers& handlers,
+                             int maxScans) noexcept {
+    handlers.mProgress.progress_monitor = CheckScanCount;
+    handlers.mMaxScans = maxScans;
+    info.progress = &handlers.mProgress;
+}
