@@ -26,7 +26,15 @@ XOBImageLoadError KindOf(int messageCode) {
 [[noreturn]] void ExitWithError(j_common_ptr info) {
     XOBJpegHandlers& handlers = HandlersOf(info);
     handlers.mError = KindOf(info->err->msg_code);
-    (*info->err->format_message)(info, handlers.mMessage);
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) {
+        // libjpeg found its whole-image buffers larger than the cap it was given.
+        std::snprintf(handlers.mMessage, sizeof handlers.mMessage,
+                      "libjpeg's buffers need more than the %ld bytes of working memory the "
+                      "limits leave",
+                      info->mem->max_memory_to_use);
+    } else {
+        (*info->err->format_message)(info, handlers.mMessage);
+    }
     std::longjmp(handlers.mJump, 1);
 }
 
