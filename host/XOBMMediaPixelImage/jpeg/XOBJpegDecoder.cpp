@@ -26,11 +26,12 @@ struct LibraryDecode {
 XOBImageLoadError CheckFrame(const XOBJpegHeader& header) {
     const unsigned marker = header.mFrameMarker;
     if (marker == 0) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "no JPEG frame header before the first scan");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "no JPEG frame header before the first scan");
     }
     if (XOBJpegFrameIsLossless(marker)) {
-        return XOBFailLoad(XOBImageLoadError::kUnsupported,
-                           "lossless JPEG (SOF%u) is not decoded", marker - 0xC0);
+        return XOBFailLoad(XOBImageLoadError::kUnsupported, "lossless JPEG (SOF%u) is not decoded",
+                           marker - 0xC0);
     }
     if (XOBJpegFrameIsHierarchical(marker)) {
         return XOBFailLoad(XOBImageLoadError::kUnsupported,
@@ -80,13 +81,16 @@ XOBImageLoadError ChooseOutput(jpeg_decompress_struct& info) {
     switch (info.jpeg_color_space) {
         case JCS_GRAYSCALE:
         case JCS_YCbCr:
-        case JCS_RGB: info.out_color_space = JCS_EXT_RGBA; break;
+        case JCS_RGB:
+            info.out_color_space = JCS_EXT_RGBA;
+            break;
         case JCS_CMYK:
-        case JCS_YCCK: info.out_color_space = JCS_CMYK; break;
+        case JCS_YCCK:
+            info.out_color_space = JCS_CMYK;
+            break;
         default:
             return XOBFailLoad(XOBImageLoadError::kUnsupported,
-                               "JPEG of %d colour components is not decoded",
-                               info.num_components);
+                               "JPEG of %d colour components is not decoded", info.num_components);
     }
     return XOBImageLoadError::kNone;
 }
@@ -99,11 +103,10 @@ unsigned char* AllocateBuffers(LibraryDecode& decode, const XOBJpegOrientation& 
     jpeg_decompress_struct& info = decode.mInfo;
     const std::size_t working = LibraryWorkingBytes(info);
     const std::size_t stripBytes =
-        orientation.SwapsSides() ? std::size_t(info.output_width) * 4 *
-                                       std::size_t(info.output_height < kStripRows
-                                                       ? info.output_height
-                                                       : kStripRows)
-                                 : 0;
+        orientation.SwapsSides()
+            ? std::size_t(info.output_width) * 4 *
+                  std::size_t(info.output_height < kStripRows ? info.output_height : kStripRows)
+            : 0;
     const std::size_t pixelBytes = std::size_t(info.output_width) * info.output_height * 4;
     XOBDecodeBudget& budget = target.Budget();
     if (budget.Charge(working)) decode.mCharged = working;
@@ -114,8 +117,8 @@ unsigned char* AllocateBuffers(LibraryDecode& decode, const XOBJpegOrientation& 
                             working + stripBytes, pixelBytes);
         return nullptr;
     }
-    unsigned char* pixels = target.AllocatePixels(orientation.UprightWidth(),
-                                                  orientation.UprightHeight(), stripBytes);
+    unsigned char* pixels =
+        target.AllocatePixels(orientation.UprightWidth(), orientation.UprightHeight(), stripBytes);
     if (!pixels) {
         error = XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
         return nullptr;
@@ -128,8 +131,7 @@ unsigned char* AllocateBuffers(LibraryDecode& decode, const XOBJpegOrientation& 
 void ConvertRows(const jpeg_decompress_struct& info, JSAMPROW* rows, int count) {
     if (info.out_color_space != JCS_CMYK) return;
     for (int i = 0; i < count; ++i) {
-        XOBJpegCmykToRgba(rows[i], static_cast<int>(info.output_width),
-                          info.saw_Adobe_marker != 0);
+        XOBJpegCmykToRgba(rows[i], static_cast<int>(info.output_width), info.saw_Adobe_marker != 0);
     }
 }
 
@@ -201,12 +203,13 @@ XOBImageLoadError RunLibrary(LibraryDecode& decode, const unsigned char* data, s
                                          static_cast<int>(info.output_height));
     error = XOBCheckImageSize(orientation.UprightWidth(), orientation.UprightHeight(), limits);
     if (error != XOBImageLoadError::kNone) {
-        return XOBFailLoad(error, "a JPEG of %u x %u pixels is over the limits",
-                           info.output_width, info.output_height);
+        return XOBFailLoad(error, "a JPEG of %u x %u pixels is over the limits", info.output_width,
+                           info.output_height);
     }
     unsigned char* pixels = AllocateBuffers(decode, orientation, target, error);
     if (!pixels) return error;
-    XOBInstallJpegScanLimit(info, decode.mHandlers, kXOBJpegMaxScans);
+    XOBInstallJpegScanLimit(info, decode.mHandlers, kXOBJpegMaxScans, kXOBJpegMaxScanPasses,
+                            kXOBJpegScanBlocksAlwaysAllowed);
     jpeg_start_decompress(&info);
     ReadRows(info, orientation, pixels);
     if (EndedEarly(info, decode.mHandlers)) {

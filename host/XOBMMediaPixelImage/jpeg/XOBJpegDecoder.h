@@ -9,6 +9,16 @@
 // and no encoder writes a hundred; a file of thousands of tiny scans makes
 // libjpeg go over the whole coefficient buffer once a scan, for nothing.
 inline constexpr int kXOBJpegMaxScans = 1000;
+// Nor may its scans together cover more blocks than the image holds this
+// many times over (a usual progressive file covers them about 5 times: its
+// first DC scan and its refinements cover every component, the others
+// one). A scan of a few bytes can cover every block of a large image, so
+// a thousand of them cost a thousand decodes: 1.5 s for 4 megapixels,
+// against 0.03 s for the file without them. Scans over up to
+// kXOBJpegScanBlocksAlwaysAllowed blocks are always let through, whatever
+// the image's size: a small image may take its thousand scans.
+inline constexpr int kXOBJpegMaxScanPasses = 32;
+inline constexpr unsigned long kXOBJpegScanBlocksAlwaysAllowed = 1ul << 18;
 
 // True when `data` starts with an SOI marker followed by another marker.
 bool XOBSniffJpeg(const unsigned char* data, std::size_t size) noexcept;
@@ -33,7 +43,8 @@ bool XOBSniffJpeg(const unsigned char* data, std::size_t size) noexcept;
 //   2, or over 4  -                                          kUnsupported
 //
 // Every chroma subsampling libjpeg reads, restart intervals, and any number
-// of scans up to kXOBJpegMaxScans (more: kOverLimits). The samples are those
+// of scans up to kXOBJpegMaxScans and kXOBJpegMaxScanPasses (more:
+// kOverLimits). The samples are those
 // of libjpeg's defaults, as its djpeg gives them: the accurate integer IDCT
 // and smooth (fancy) upsampling. CMYK with an Adobe APP14 marker is stored
 // inverted and read so (XOBJpegCmyk.h).

@@ -21,25 +21,35 @@ enum class Colour { kGray, kYCbCr, kRgb, kCmyk, kYcck, kUnknown };
 Colour ColourOf(const XOBJpegHeader& header) {
     const unsigned char* id = header.mComponentIds;
     switch (header.mComponents) {
-        case 1: return Colour::kGray;
+        case 1:
+            return Colour::kGray;
         case 3:
             if (header.mHasJfif) return Colour::kYCbCr;
-            if (header.mHasAdobe) return header.mAdobeTransform == 0 ? Colour::kRgb : Colour::kYCbCr;
+            if (header.mHasAdobe) {
+                return header.mAdobeTransform == 0 ? Colour::kRgb : Colour::kYCbCr;
+            }
             return id[0] == 'R' && id[1] == 'G' && id[2] == 'B' ? Colour::kRgb : Colour::kYCbCr;
         case 4:
             return header.mHasAdobe && header.mAdobeTransform != 0 ? Colour::kYcck : Colour::kCmyk;
-        default: return Colour::kUnknown;
+        default:
+            return Colour::kUnknown;
     }
 }
 
 const char* ColourName(const XOBJpegHeader& header) {
     switch (ColourOf(header)) {
-        case Colour::kGray: return "grayscale";
-        case Colour::kYCbCr: return "YCbCr";
-        case Colour::kRgb: return "RGB";
-        case Colour::kCmyk: return header.mHasAdobe ? "Adobe inverted CMYK" : "CMYK";
-        case Colour::kYcck: return "Adobe inverted YCCK";
-        default: return "unknown colour";
+        case Colour::kGray:
+            return "grayscale";
+        case Colour::kYCbCr:
+            return "YCbCr";
+        case Colour::kRgb:
+            return "RGB";
+        case Colour::kCmyk:
+            return header.mHasAdobe ? "Adobe inverted CMYK" : "CMYK";
+        case Colour::kYcck:
+            return "Adobe inverted YCCK";
+        default:
+            return "unknown colour";
     }
 }
 
@@ -51,7 +61,9 @@ void DescribeSampling(const XOBJpegHeader& header, char* out, std::size_t outSiz
     const int components = header.mComponents < 4 ? header.mComponents : 4;
     if (components < 3) return;
     bool alike = true;
-    for (int i = 2; i < components; ++i) alike = alike && header.mSampling[i] == header.mSampling[1];
+    for (int i = 2; i < components; ++i) {
+        alike = alike && header.mSampling[i] == header.mSampling[1];
+    }
     const int h0 = header.mSampling[0] >> 4;
     const int v0 = header.mSampling[0] & 15;
     const int h = header.mSampling[1] >> 4;
@@ -66,7 +78,9 @@ void DescribeSampling(const XOBJpegHeader& header, char* out, std::size_t outSiz
         const bool chroma = colour == Colour::kYCbCr || colour == Colour::kYcck;
         for (const auto& name : kNames) {
             if (name.mH != h0 / h || name.mV != v0 / v) continue;
-            if (chroma || name.mH != 1 || name.mV != 1) std::snprintf(out, outSize, "%s", name.mName);
+            if (chroma || name.mH != 1 || name.mV != 1) {
+                std::snprintf(out, outSize, "%s", name.mName);
+            }
             return;
         }
     }
@@ -89,12 +103,15 @@ bool XOBDescribeJpeg(const unsigned char* data, std::size_t size, char* out,
         return false;
     }
     char precision[16] = "";
-    if (header.mPrecision != 8) std::snprintf(precision, sizeof precision, ", %d-bit", header.mPrecision);
+    if (header.mPrecision != 8) {
+        std::snprintf(precision, sizeof precision, ", %d-bit", header.mPrecision);
+    }
     char sampling[48];
     DescribeSampling(header, sampling, sizeof sampling);
     char orientation[24] = "";
     if (header.mHasExif && header.mExif.mOrientation != 1) {
-        std::snprintf(orientation, sizeof orientation, ", orientation %d", header.mExif.mOrientation);
+        std::snprintf(orientation, sizeof orientation, ", orientation %d",
+                      header.mExif.mOrientation);
     }
     std::snprintf(out, outSize, "JPEG, %s%s%s, %s%s%s", ProcessName(header.mFrameMarker),
                   XOBJpegFrameIsArithmetic(header.mFrameMarker) ? ", arithmetic" : "", precision,

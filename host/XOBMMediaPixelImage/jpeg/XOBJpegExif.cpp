@@ -59,14 +59,19 @@ void ReadEntry(const TiffView& tiff, const unsigned char* entry, XOBJpegExif& ex
             exif.mOrientation = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
             break;
         }
-        case kTagXResolution: exif.mResolutionX = RationalValue(tiff, entry); break;
-        case kTagYResolution: exif.mResolutionY = RationalValue(tiff, entry); break;
+        case kTagXResolution:
+            exif.mResolutionX = RationalValue(tiff, entry);
+            break;
+        case kTagYResolution:
+            exif.mResolutionY = RationalValue(tiff, entry);
+            break;
         case kTagResolutionUnit: {
             const std::int64_t value = IntegerValue(tiff, entry);
             if (value >= 1 && value <= 3) exif.mResolutionUnit = static_cast<int>(value);
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 

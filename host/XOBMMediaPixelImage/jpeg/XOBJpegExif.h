@@ -7,10 +7,10 @@
 // directory's (IFD0) orientation and resolution tags. Anything the block does
 // not hold, or holds out of range, keeps its default here.
 struct XOBJpegExif {
-    int mOrientation = 1;      // 1 to 8 as the tag defines them; 1 when absent or invalid
-    double mResolutionX = 0;   // XResolution and YResolution, both above 0, or both 0
+    int mOrientation = 1;     // 1 to 8 as the tag defines them; 1 when absent or invalid
+    double mResolutionX = 0;  // XResolution and YResolution, both above 0, or both 0
     double mResolutionY = 0;
-    int mResolutionUnit = 2;   // ResolutionUnit: 1 none, 2 inch (the default), 3 centimetre
+    int mResolutionUnit = 2;  // ResolutionUnit: 1 none, 2 inch (the default), 3 centimetre
 };
 
 // Reads the TIFF structure of an APP1 Exif payload: `tiff` points just after

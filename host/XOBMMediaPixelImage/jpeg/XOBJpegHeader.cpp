@@ -14,8 +14,7 @@ constexpr unsigned kMarkerApp1 = 0xE1;
 constexpr unsigned kMarkerApp14 = 0xEE;
 
 bool IsFrameMarker(unsigned marker) noexcept {
-    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
-           marker != 0xCC;
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
 }
 
 // Markers that stand alone, without a length: TEM and the restart markers.
@@ -61,15 +60,11 @@ void ReadApplication(unsigned marker, const unsigned char* body, std::size_t len
 
 bool XOBJpegFrameIsArithmetic(unsigned frameMarker) noexcept { return frameMarker >= 0xC9; }
 
-bool XOBJpegFrameIsProgressive(unsigned frameMarker) noexcept {
-    return (frameMarker & 3) == 2;
-}
+bool XOBJpegFrameIsProgressive(unsigned frameMarker) noexcept { return (frameMarker & 3) == 2; }
 
 bool XOBJpegFrameIsLossless(unsigned frameMarker) noexcept { return (frameMarker & 3) == 3; }
 
-bool XOBJpegFrameIsHierarchical(unsigned frameMarker) noexcept {
-    return (frameMarker & 7) >= 5;
-}
+bool XOBJpegFrameIsHierarchical(unsigned frameMarker) noexcept { return (frameMarker & 7) >= 5; }
 
 bool XOBReadJpegHeader(const unsigned char* data, std::size_t size,
                        XOBJpegHeader& header) noexcept {

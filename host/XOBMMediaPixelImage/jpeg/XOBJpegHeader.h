@@ -15,7 +15,7 @@ struct XOBJpegHeader {
     unsigned mFrameMarker = 0;  // 0xC0 to 0xCF (not C4, C8, CC); 0 when no frame came
     int mPrecision = 0;         // bits a sample
     int mWidth = 0;
-    int mHeight = 0;            // 0: given by a DNL marker after the first scan
+    int mHeight = 0;  // 0: given by a DNL marker after the first scan
     int mComponents = 0;
     unsigned char mComponentIds[4] = {};
     unsigned char mSampling[4] = {};  // horizontal << 4 | vertical, the first four components
@@ -28,7 +28,7 @@ struct XOBJpegHeader {
     bool mHasExif = false;  // the first APP1 Exif block, read
     XOBJpegExif mExif;
 
-    bool mHasAdobe = false;  // an APP14 Adobe segment: CMYK is stored inverted
+    bool mHasAdobe = false;    // an APP14 Adobe segment: CMYK is stored inverted
     int mAdobeTransform = -1;  // 0 none (RGB, CMYK), 1 YCbCr, 2 YCCK
 
     bool mReachedScan = false;  // the segments end at a start of scan (SOS)
@@ -48,7 +48,6 @@ bool XOBJpegFrameIsHierarchical(unsigned frameMarker) noexcept;
 // skipped, fill bytes (0xFF) too. False when `data` does not start with SOI;
 // otherwise `header` holds what the segments gave, a segment cut short by
 // the end of the data ending the walk. Reads nothing outside `data`.
-bool XOBReadJpegHeader(const unsigned char* data, std::size_t size,
-                       XOBJpegHeader& header) noexcept;
+bool XOBReadJpegHeader(const unsigned char* data, std::size_t size, XOBJpegHeader& header) noexcept;
 
 #endif

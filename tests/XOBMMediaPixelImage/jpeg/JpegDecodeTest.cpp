@@ -61,12 +61,14 @@ void ExpectAreas(const PngTestTarget& target, const std::vector<Rgb>& expected, 
 
 const std::vector<std::vector<unsigned char>> kRgbAreas = {
     {200, 30, 40}, {20, 180, 60}, {40, 50, 210}, {128, 128, 128}};
-const std::vector<Rgb> kRgbExpected = {{200, 30, 40}, {20, 180, 60}, {40, 50, 210}, {128, 128, 128}};
+const std::vector<Rgb> kRgbExpected = {
+    {200, 30, 40}, {20, 180, 60}, {40, 50, 210}, {128, 128, 128}};
 
 // Inks of the four areas and the colour each shows: (255 - C)(255 - K) / 255.
 const std::vector<std::vector<unsigned char>> kInks = {
     {0, 0, 0, 0}, {255, 0, 0, 0}, {0, 128, 255, 0}, {0, 0, 100, 128}};
-const std::vector<Rgb> kInkColours = {{255, 255, 255}, {0, 255, 255}, {255, 127, 0}, {127, 127, 77}};
+const std::vector<Rgb> kInkColours = {
+    {255, 255, 255}, {0, 255, 255}, {255, 127, 0}, {127, 127, 77}};
 
 std::vector<std::vector<unsigned char>> Inverted(std::vector<std::vector<unsigned char>> inks) {
     for (auto& ink : inks) {
@@ -115,8 +117,8 @@ TEST(JpegDecode, FlatAreasKeepTheirColourInEveryColourSpaceSamplingAndCoding) {
         SCOPED_TRACE(flat.mName);
         for (const int width : {32, 41}) {
             const int height = width == 32 ? 32 : 27;
-            const Bytes file = jpeg_test::Write(Areas(width, height, 3, kRgbAreas), width, height,
-                                                flat.mOptions);
+            const Bytes file =
+                jpeg_test::Write(Areas(width, height, 3, kRgbAreas), width, height, flat.mOptions);
             PngTestTarget target;
             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << Detail();
             ASSERT_EQ(target.mWidth, width);
@@ -130,7 +132,8 @@ TEST(JpegDecode, FlatAreasKeepTheirColourInEveryColourSpaceSamplingAndCoding) {
 TEST(JpegDecode, GrayscaleGivesGrayPixels) {
     WriteOptions options = Options(JCS_GRAYSCALE, 1, 1);
     options.mInput = JCS_GRAYSCALE;
-    const Bytes file = jpeg_test::Write(Areas(24, 20, 1, {{0}, {90}, {200}, {255}}), 24, 20, options);
+    const Bytes file =
+        jpeg_test::Write(Areas(24, 20, 1, {{0}, {90}, {200}, {255}}), 24, 20, options);
     PngTestTarget target;
     ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << Detail();
     ExpectAreas(target, {{0, 0, 0}, {90, 90, 90}, {200, 200, 200}, {255, 255, 255}}, 1, 1);
@@ -168,9 +171,9 @@ TEST(JpegDecode, CmykIsInkOnWhiteAndAdobeFilesAreReadInverted) {
 TEST(JpegDecode, EveryExifOrientationStandsTheImageUpright) {
     enum { R, G, B };
     const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
-    const int corners[9][4] = {  // top left, top right, bottom left, bottom right
-        {}, {R, G, B, B}, {G, R, B, B}, {B, B, G, R}, {B, B, R, G},
-        {R, B, G, B}, {B, R, B, G}, {B, G, B, R}, {G, B, R, B}};
+    const int corners[9][4] = {// top left, top right, bottom left, bottom right
+                               {},           {R, G, B, B}, {G, R, B, B}, {B, B, G, R}, {B, B, R, G},
+                               {R, B, G, B}, {B, R, B, G}, {B, G, B, R}, {G, B, R, B}};
     Bytes samples;
     for (int y = 0; y < 16; ++y) {
         for (int x = 0; x < 32; ++x) {
@@ -182,8 +185,8 @@ TEST(JpegDecode, EveryExifOrientationStandsTheImageUpright) {
     }
     for (const bool bigEndian : {false, true}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            SCOPED_TRACE(testing::Message() << "orientation " << orientation << " big-endian "
-                                            << bigEndian);
+            SCOPED_TRACE(testing::Message()
+                         << "orientation " << orientation << " big-endian " << bigEndian);
             WriteOptions options;
             options.mApp1 = jpeg_test::Exif(orientation, bigEndian);
             const Bytes file = jpeg_test::Write(samples, 32, 16, options);
@@ -224,8 +227,8 @@ TEST(JpegDecode, PhysicalSizeComesFromJfifElseExif) {
          10.0f, 20.0f},
         {"Exif centimetres", 0, 1, 1, jpeg_test::Exif(0, false, 50, 100, 3), true, 5.0f, 10.0f},
         {"Exif without a unit", 0, 1, 1, jpeg_test::Exif(0, false, 50, 100, 1), false, 0, 0},
-        {"Exif swapped by orientation 6", 0, 1, 1, jpeg_test::Exif(6, false, 254, 508), true,
-         20.0f, 10.0f},
+        {"Exif swapped by orientation 6", 0, 1, 1, jpeg_test::Exif(6, false, 254, 508), true, 20.0f,
+         10.0f},
     };
     for (const ResolutionCase& resolution : cases) {
         SCOPED_TRACE(resolution.mName);
@@ -265,8 +268,8 @@ TEST(JpegDecode, DataCutBeforeTheLastRowIsRefusedAndAMissingEndMarkerIsNot) {
                                   With(Options(JCS_YCbCr, 1, 1), false, true, 0),
                                   With(Options(JCS_YCbCr, 2, 2), false, false, 1)};
     for (const WriteOptions& options : coded) {
-        SCOPED_TRACE(testing::Message() << "progressive " << options.mProgressive
-                                        << " arithmetic " << options.mArithmetic);
+        SCOPED_TRACE(testing::Message() << "progressive " << options.mProgressive << " arithmetic "
+                                        << options.mArithmetic);
         const Bytes file = jpeg_test::Write(Photo(64, 48), 64, 48, options);
         const std::size_t scan = jpeg_test::FindMarker(file, 0xDA);
         for (const std::size_t cut : {scan + 40, (scan + file.size()) / 2, file.size() - 5}) {
@@ -355,16 +358,38 @@ Bytes WithScans(const Bytes& file, int scans) {
     return out;
 }
 
-TEST(JpegDecode, AFileOfMoreThanAThousandScansIsRefused) {
-    const Bytes file = jpeg_test::Write(Photo(8, 8), 8, 8, With(WriteOptions(), true, false, 0));
-    for (const int scans : {kXOBJpegMaxScans, kXOBJpegMaxScans + 1}) {
+// Scans repeated in gray progressive files: a small image may take 1000
+// scans, a large one may not go over its blocks more than 32 times (nor over
+// 2^18 blocks, the least allowed): 1024 x 1024 has 16384 blocks.
+TEST(JpegDecode, ScansPastTheirLimitsAreRefused) {
+    struct ScanCase {
+        int mSide;
+        int mScans;
+        const char* mRefusal;  // null: read
+    } const cases[] = {
+        {8, kXOBJpegMaxScans, nullptr},
+        {8, kXOBJpegMaxScans + 1, "more than 1000 scans, the most a JPEG file may take"},
+        {256, 250, nullptr},
+        {256, 260,
+         "scans that cover the image more than 32 times over, the most a JPEG file may take"},
+        {1024, 28, nullptr},
+        {1024, 36,
+         "scans that cover the image more than 32 times over, the most a JPEG file may take"},
+    };
+    WriteOptions gray = With(Options(JCS_GRAYSCALE, 1, 1), true, false, 0);
+    gray.mInput = JCS_GRAYSCALE;
+    for (const ScanCase& scan : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << scan.mSide << " pixels a side, " << scan.mScans << " scans");
+        const Bytes samples(std::size_t(scan.mSide) * scan.mSide, 100);
+        const Bytes file = jpeg_test::Write(samples, scan.mSide, scan.mSide, gray);
         PngTestTarget target;
-        const XOBImageLoadError error = Decode(WithScans(file, scans), target);
-        if (scans <= kXOBJpegMaxScans) {
+        const XOBImageLoadError error = Decode(WithScans(file, scan.mScans), target);
+        if (!scan.mRefusal) {
             EXPECT_EQ(error, XOBImageLoadError::kNone) << Detail();
         } else {
             EXPECT_EQ(error, XOBImageLoadError::kOverLimits);
-            EXPECT_EQ(Detail(), "more than 1000 scans, the most a JPEG file may take");
+            EXPECT_EQ(Detail(), scan.mRefusal);
         }
     }
 }
@@ -372,7 +397,8 @@ TEST(JpegDecode, AFileOfMoreThanAThousandScansIsRefused) {
 // Sides patched into the frame header of a small file: the sizes are
 // refused before the pixels or libjpeg's buffers are asked for.
 TEST(JpegDecode, LimitsAreCheckedBeforeAnythingIsAllocated) {
-    const Bytes file = jpeg_test::Write(Photo(16, 16), 16, 16, With(WriteOptions(), true, false, 0));
+    const Bytes file =
+        jpeg_test::Write(Photo(16, 16), 16, 16, With(WriteOptions(), true, false, 0));
     const std::size_t frame = jpeg_test::FindMarker(file, 0xC2);
     auto withSides = [&](unsigned width, unsigned height) {
         Bytes patched = file;
@@ -403,7 +429,8 @@ TEST(JpegDecode, LimitsAreCheckedBeforeAnythingIsAllocated) {
 }
 
 TEST(JpegDecode, NothingIsPrinted) {
-    const Bytes file = jpeg_test::Write(Photo(32, 32), 32, 32, With(WriteOptions(), true, false, 0));
+    const Bytes file =
+        jpeg_test::Write(Photo(32, 32), 32, 32, With(WriteOptions(), true, false, 0));
     Bytes stray = file;
     const Bytes junk = {1, 2, 3};
     stray.insert(stray.begin() + static_cast<long>(jpeg_test::FindMarker(stray, 0xDA)),

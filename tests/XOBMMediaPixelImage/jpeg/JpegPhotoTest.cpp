@@ -19,7 +19,9 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::string DataPath(const std::string& name) { return std::string(KYRUT_JPEG_DATA_DIR "/") + name; }
+std::string DataPath(const std::string& name) {
+    return std::string(KYRUT_JPEG_DATA_DIR "/") + name;
+}
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,7 +46,8 @@ Pnm ReadPnm(const std::string& path) {
     const int channels = magic == "P6" ? 3 : 1;
     const std::size_t at = static_cast<std::size_t>(header.tellg());
     for (std::size_t i = 0; i < std::size_t(pnm.mWidth) * pnm.mHeight; ++i) {
-        for (int c = 0; c < 3; ++c) pnm.mRgba.push_back(file.at(at + i * channels + (channels == 3 ? c : 0)));
+        for (int c = 0; c < 3; ++c)
+            pnm.mRgba.push_back(file.at(at + i * channels + (channels == 3 ? c : 0)));
         pnm.mRgba.push_back(255);
     }
     return pnm;
@@ -54,7 +57,8 @@ class JpegPhoto : public testing::TestWithParam<const char*> {};
 
 TEST_P(JpegPhoto, DecodesAsDjpegDoes) {
     const std::string name = GetParam();
-    const Pnm expected = ReadPnm(DataPath(name + (name.find("gray") != std::string::npos ? ".pgm" : ".ppm")));
+    const Pnm expected =
+        ReadPnm(DataPath(name + (name.find("gray") != std::string::npos ? ".pgm" : ".ppm")));
     ASSERT_GT(expected.mWidth, 0);
     const Bytes file = ReadFile(DataPath(name + ".jpg"));
     PngTestTarget target;
@@ -65,8 +69,8 @@ TEST_P(JpegPhoto, DecodesAsDjpegDoes) {
     ASSERT_EQ(target.mHeight, expected.mHeight);
     EXPECT_TRUE(target.mPixels == expected.mRgba);
 
-    XOBPixelImage* image = XOBPixelImage::CreateFromFile(
-        XOBString(DataPath(name + ".jpg").c_str()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    XOBPixelImage* image = XOBPixelImage::CreateFromFile(XOBString(DataPath(name + ".jpg").c_str()),
+                                                         XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
     ASSERT_NE(image, nullptr) << XOBPixelImage::GetLastLoadErrorDetail();
     EXPECT_STREQ(image->GetFormatName(), "JPEG");
     const Bytes pixels(image->GetPixels(), image->GetPixels() + expected.mRgba.size());

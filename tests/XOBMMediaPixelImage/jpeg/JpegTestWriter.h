@@ -16,7 +16,7 @@ namespace jpeg_test {
 using Bytes = std::vector<unsigned char>;
 
 struct WriteOptions {
-    J_COLOR_SPACE mInput = JCS_RGB;    // what `samples` hold: gray, RGB or CMYK
+    J_COLOR_SPACE mInput = JCS_RGB;     // what `samples` hold: gray, RGB or CMYK
     J_COLOR_SPACE mStored = JCS_YCbCr;  // what the file stores
     int mSampling[4][2] = {{1, 1}, {1, 1}, {1, 1}, {1, 1}};  // horizontal, vertical
     bool mProgressive = false;
@@ -28,7 +28,7 @@ struct WriteOptions {
     int mDensityUnit = 0;  // JFIF: 0 aspect ratio, 1 per inch, 2 per centimetre
     int mDensityX = 1;
     int mDensityY = 1;
-    Bytes mApp1;           // an APP1 payload (an Exif block), written when not empty
+    Bytes mApp1;  // an APP1 payload (an Exif block), written when not empty
 };
 
 inline Bytes Write(const Bytes& samples, int width, int height, const WriteOptions& options) {
@@ -42,7 +42,9 @@ inline Bytes Write(const Bytes& samples, int width, int height, const WriteOptio
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.in_color_space = options.mInput;
-    info.input_components = options.mInput == JCS_GRAYSCALE ? 1 : options.mInput == JCS_CMYK ? 4 : 3;
+    info.input_components = options.mInput == JCS_GRAYSCALE ? 1
+                            : options.mInput == JCS_CMYK    ? 4
+                                                            : 3;
     jpeg_set_defaults(&info);
     jpeg_set_colorspace(&info, options.mStored);
     jpeg_set_quality(&info, options.mQuality, TRUE);
@@ -77,9 +79,11 @@ inline Bytes Write(const Bytes& samples, int width, int height, const WriteOptio
 
 inline void Put16(Bytes& out, unsigned value, bool bigEndian) {
     if (bigEndian) {
-        out.insert(out.end(), {static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)});
     } else {
-        out.insert(out.end(), {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)});
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8)});
     }
 }
 
