@@ -37,6 +37,10 @@ XOBImageLoadError CheckFrame(const XOBJpegHeader& header) {
         return XOBFailLoad(XOBImageLoadError::kUnsupported,
                            "hierarchical JPEG (SOF%u) is not decoded", marker - 0xC0);
     }
+    if (header.mHeight == 0 && header.mWidth > 0 && header.mComponents > 0) {
+        return XOBFailLoad(XOBImageLoadError::kUnsupported,
+                           "a JPEG whose height follows its first scan (DNL) is not decoded");
+    }
     if (header.mPrecision != 8) {
         return XOBFailLoad(XOBImageLoadError::kUnsupported,
                            "%d-bit JPEG samples are not decoded, only 8-bit ones",
@@ -137,7 +141,9 @@ void ConvertRows(const jpeg_decompress_struct& info, JSAMPROW* rows, int count) 
 
 // Reads every row of a started decode into `pixels`, where `orientation`
 // puts it: in place for 1 to 4, through the strip after the pixels for 5 to 8.
-void ReadRows(jpeg_decompress_struct& info, const XOBJpegOrientation& orientation,
+// False should libjpeg stop giving rows, which it does only when its data
+// source suspends; the memory source never does.
+bool ReadRows(jpeg_decompress_struct& info, const XOBJpegOrientation& orientation,
               unsigned char* pixels) {
     const std::size_t rowBytes = std::size_t(info.output_width) * 4;
     unsigned char* strip = pixels + rowBytes * info.output_height;
@@ -152,8 +158,10 @@ void ReadRows(jpeg_decompress_struct& info, const XOBJpegOrientation& orientatio
         }
         int count = 0;
         while (count < wanted) {
-            count += static_cast<int>(
-                jpeg_read_scanlines(&info, rows + count, static_cast<JDIMENSION>(wanted - count)));
+            const JDIMENSION read =
+                jpeg_read_scanlines(&info, rows + count, static_cast<JDIMENSION>(wanted - count));
+            if (read == 0) return false;
+            count += static_cast<int>(read);
         }
         ConvertRows(info, rows, count);
         if (orientation.SwapsSides()) {
@@ -162,6 +170,7 @@ void ReadRows(jpeg_decompress_struct& info, const XOBJpegOrientation& orientatio
             for (int i = 0; i < count; ++i) orientation.MirrorRow(rows[i]);
         }
     }
+    return true;
 }
 
 // Whether every coefficient of a progressive image came to its last bit.
@@ -211,7 +220,9 @@ XOBImageLoadError RunLibrary(LibraryDecode& decode, const unsigned char* data, s
     XOBInstallJpegScanLimit(info, decode.mHandlers, kXOBJpegMaxScans, kXOBJpegMaxScanPasses,
                             kXOBJpegScanBlocksAlwaysAllowed);
     jpeg_start_decompress(&info);
-    ReadRows(info, orientation, pixels);
+    if (!ReadRows(info, orientation, pixels)) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "libjpeg stopped before the last row");
+    }
     if (EndedEarly(info, decode.mHandlers)) {
         return XOBFailLoad(XOBImageLoadError::kCorrupt, "JPEG data ends before the last row");
     }

@@ -33,6 +33,7 @@ bool XOBSniffJpeg(const unsigned char* data, std::size_t size) noexcept;
 //   lossless (3, 11)                  any         kUnsupported
 //   hierarchical (5-7, 13-15)         any         kUnsupported
 //   any                               12, other   kUnsupported
+//   height 0 (given by a DNL marker)  any         kUnsupported
 //
 //   components    colour (as libjpeg tells it)               result
 //   1             grayscale                                  gray, opaque

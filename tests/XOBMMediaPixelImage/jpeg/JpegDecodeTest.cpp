@@ -316,7 +316,7 @@ TEST(JpegDecode, BrokenFilesGiveLibjpegsMessage) {
 
 // The frame marker and precision byte are patched in a file of 8-bit
 // baseline data: what is refused is refused from the frame header, with why.
-TEST(JpegDecode, TwelveBitLosslessAndHierarchicalFilesAreUnsupported) {
+TEST(JpegDecode, TwelveBitLosslessHierarchicalAndDnlFilesAreUnsupported) {
     const Bytes file = jpeg_test::Write(Photo(16, 16), 16, 16, WriteOptions());
     const std::size_t frame = jpeg_test::FindMarker(file, 0xC0);
     struct Patch {
@@ -328,6 +328,7 @@ TEST(JpegDecode, TwelveBitLosslessAndHierarchicalFilesAreUnsupported) {
                          {0xCB, 8, "lossless JPEG (SOF11) is not decoded"},
                          {0xC5, 8, "hierarchical JPEG (SOF5) is not decoded"}};
     for (const Patch& patch : patches) {
+        SCOPED_TRACE(patch.mReason);
         Bytes patched = file;
         patched[frame + 1] = patch.mMarker;
         patched[frame + 4] = patch.mPrecision;
@@ -336,6 +337,10 @@ TEST(JpegDecode, TwelveBitLosslessAndHierarchicalFilesAreUnsupported) {
         EXPECT_NE(Detail().find(patch.mReason), std::string::npos) << Detail();
         EXPECT_EQ(target.mAllocations, 0);
     }
+    const Bytes noHeight = Patched(Patched(file, 0xC0, 5, 0), 0xC0, 6, 0);
+    PngTestTarget target;
+    EXPECT_EQ(Decode(noHeight, target), XOBImageLoadError::kUnsupported);
+    EXPECT_EQ(Detail(), "a JPEG whose height follows its first scan (DNL) is not decoded");
 }
 
 // A progressive file whose last scan is repeated until it has `scans` scans.
