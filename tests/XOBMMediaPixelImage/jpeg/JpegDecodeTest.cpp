@@ -167,7 +167,9 @@ TEST(JpegDecode, CmykIsInkOnWhiteAndAdobeFilesAreReadInverted) {
 // orientation shows the corners as the Exif tag defines: 2 mirrored left to
 // right, 3 turned half round, 4 mirrored top to bottom, 5 mirrored along
 // the main diagonal, 6 turned clockwise, 7 along the other diagonal, 8
-// turned anticlockwise.
+// turned anticlockwise. 40 rows: the rows that become columns go through
+// two full strips of 16 and a part one; pixels next to a split, where the
+// DCT blurs the step, are not checked.
 TEST(JpegDecode, EveryExifOrientationStandsTheImageUpright) {
     enum { R, G, B };
     const std::vector<Rgb> colours = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
@@ -175,9 +177,9 @@ TEST(JpegDecode, EveryExifOrientationStandsTheImageUpright) {
                                {},           {R, G, B, B}, {G, R, B, B}, {B, B, G, R}, {B, B, R, G},
                                {R, B, G, B}, {B, R, B, G}, {B, G, B, R}, {G, B, R, B}};
     Bytes samples;
-    for (int y = 0; y < 16; ++y) {
-        for (int x = 0; x < 32; ++x) {
-            const Rgb& c = colours[y >= 8 ? B : x >= 16 ? G : R];
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            const Rgb& c = colours[y >= 20 ? B : x >= 24 ? G : R];
             samples.insert(samples.end(), {static_cast<unsigned char>(c.mRed),
                                            static_cast<unsigned char>(c.mGreen),
                                            static_cast<unsigned char>(c.mBlue)});
@@ -189,15 +191,19 @@ TEST(JpegDecode, EveryExifOrientationStandsTheImageUpright) {
                          << "orientation " << orientation << " big-endian " << bigEndian);
             WriteOptions options;
             options.mApp1 = jpeg_test::Exif(orientation, bigEndian);
-            const Bytes file = jpeg_test::Write(samples, 32, 16, options);
+            const Bytes file = jpeg_test::Write(samples, 48, 40, options);
             PngTestTarget target;
             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << Detail();
             const bool swaps = orientation >= 5;
-            ASSERT_EQ(target.mWidth, swaps ? 16 : 32);
-            ASSERT_EQ(target.mHeight, swaps ? 32 : 16);
+            ASSERT_EQ(target.mWidth, swaps ? 40 : 48);
+            ASSERT_EQ(target.mHeight, swaps ? 48 : 40);
             EXPECT_EQ(target.mTrims, swaps ? 1 : 0);
             for (int y = 0; y < target.mHeight; ++y) {
                 for (int x = 0; x < target.mWidth; ++x) {
+                    if (std::abs(x * 2 - target.mWidth) < 6 ||
+                        std::abs(y * 2 - target.mHeight) < 6) {
+                        continue;
+                    }
                     const int corner = (y * 2 >= target.mHeight ? 2 : 0) + (x * 2 >= target.mWidth);
                     const Rgb& want = colours[corners[orientation][corner]];
                     const unsigned char* got =
