@@ -278,7 +278,13 @@ TEST(JpegDecode, DataCutBeforeTheLastRowIsRefusedAndAMissingEndMarkerIsNot) {
                                         << options.mArithmetic);
         const Bytes file = jpeg_test::Write(Photo(64, 48), 64, 48, options);
         const std::size_t scan = jpeg_test::FindMarker(file, 0xDA);
-        for (const std::size_t cut : {scan + 40, (scan + file.size()) / 2, file.size() - 5}) {
+        std::size_t lastScan = scan;  // a progressive file cut there lacks a scan, whole
+        for (std::size_t i = scan; i + 1 < file.size(); ++i) {
+            if (file[i] == 0xFF && file[i + 1] == 0xDA) lastScan = i;
+        }
+        std::vector<std::size_t> cuts = {scan + 40, (scan + file.size()) / 2, file.size() - 5};
+        if (options.mProgressive) cuts.push_back(lastScan);
+        for (const std::size_t cut : cuts) {
             const Bytes shortened(file.begin(), file.begin() + static_cast<long>(cut));
             PngTestTarget target;
             ASSERT_EQ(Decode(shortened, target), XOBImageLoadError::kCorrupt) << cut;
