@@ -5,6 +5,7 @@
 #include "XOBBmpDecoder.h"
 #include "XOBGifDecoder.h"
 #include "XOBIcoDecoder.h"
+#include "XOBJpegDecoder.h"
 #include "XOBPngDecoder.h"
 #include "XOBSvgDecoder.h"
 
@@ -15,6 +16,7 @@ namespace {
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
+    {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr},
     {"GIF", XOBSniffGif, XOBDecodeGif, nullptr},
     // Told apart only to be refused, with the reason, without reading the file.
     {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource},
