@@ -1,7 +1,6 @@
 #include "XOBPngRowDecoder.h"
 
 #include <cstring>
-#include <new>
 
 #include "XOBPngFormat.h"
 #include "XOBPngUnfilter.h"
@@ -25,12 +24,12 @@ std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept 
     return ScratchRows(header) * header.RowBytes(header.mWidth) + rgbaBytes;
 }
 
-bool XOBPngRowDecoder::Allocate() noexcept {
+bool XOBPngRowDecoder::Allocate(XOBDecodeBudget& budget) noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
-    mScratch.reset(new (std::nothrow) unsigned char[ScratchBytes(mHeader)]);
-    if (!mScratch) return false;
+    unsigned char* const scratch = mScratch.Allocate(budget, ScratchBytes(mHeader));
+    if (!scratch) return false;
     mScratchRows = ScratchRows(mHeader);
-    for (int i = 0; i < mScratchRows; ++i) mRows[i] = mScratch.get() + i * rowBytes;
+    for (int i = 0; i < mScratchRows; ++i) mRows[i] = scratch + i * rowBytes;
     mRgba = mRows[mScratchRows - 1] + rowBytes;
     return true;
 }

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "XOBByteOrder.h"
+#include "XOBPngFormat.h"
+
 namespace {
 
 // libpng reads its chunk data through small buffers that the chunk memory cap
@@ -34,18 +37,17 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-std::uint32_t ReadBigEndian32(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-           std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 // IHDR must come first and holds the size at a fixed place. Reading it here
 // tells an image over the limits from a broken one, which libpng reports alike.
 XOBImageLoadError CheckHeaderSize(const unsigned char* data, std::size_t size,
                                   const XOBImageLimits& limits) {
-    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return XOBImageLoadError::kCorrupt;
-    const std::uint32_t width = ReadBigEndian32(data + 16);
-    const std::uint32_t height = ReadBigEndian32(data + 20);
+    constexpr std::size_t kChunkAt = sizeof kXOBPngSignature;
+    constexpr std::size_t kDataAt = kChunkAt + kXOBPngChunkHeaderBytes;  // width, then height
+    if (size < kDataAt + 8 || XOBReadBigEndian32(data + kChunkAt + 4) != XOBPngChunk::kHeader) {
+        return XOBImageLoadError::kCorrupt;
+    }
+    const std::uint32_t width = XOBReadBigEndian32(data + kDataAt);
+    const std::uint32_t height = XOBReadBigEndian32(data + kDataAt + 4);
     if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return XOBImageLoadError::kCorrupt;
     return XOBCheckImageSize(width, height, limits);
 }
@@ -139,8 +141,7 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 }  // namespace
 
 bool XOBSniffPngOracle(const unsigned char* data, std::size_t size) noexcept {
-    constexpr std::size_t kSignatureBytes = 8;
-    return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
+    return size >= sizeof kXOBPngSignature && png_sig_cmp(data, 0, sizeof kXOBPngSignature) == 0;
 }
 
 XOBImageLoadError XOBDecodePngOracle(const unsigned char* data, std::size_t size,
