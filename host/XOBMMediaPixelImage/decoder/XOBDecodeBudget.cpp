@@ -33,8 +33,8 @@ XOBImageLoadError XOBDecodeBudget::FailOverBudget(const char* what,
                                                   std::size_t bytes) const noexcept {
     return XOBFailLoad(XOBImageLoadError::kOverLimits,
                        "decoding needs %zu bytes for %s with %zu of the %zu a decode may hold "
-                       "taken (twice the %zu decoded bytes the limits allow and 1 MiB)",
-                       bytes, what, mCharged, mTotal, mLimit);
+                       "taken (twice the %zu decoded bytes the limits allow and %zu more)",
+                       bytes, what, mCharged, mTotal, mLimit, kSmallBufferBytes);
 }
 
 unsigned char* XOBChargedBuffer::Allocate(XOBDecodeBudget& budget, std::size_t bytes) noexcept {

@@ -6,16 +6,17 @@
 #include "XOBImageLimits.h"
 #include "XOBImageLoadError.h"
 
-// The memory one decode may hold besides its file, as XOBImageLimits
-// promises it: twice the decoded-bytes limit, and kSmallBufferBytes more. Every
-// buffer of a decode, the pixels included, is charged here before it is
-// allocated and given back when it is freed, so that a decode that would need
-// more is refused, kOverLimits, before it asks for the memory. One target's
-// budget serves the whole decode, and a wrapping target shares it.
+// The memory one decode may hold besides its file, the one account of the
+// bound that XOBImageLimits promises. Every buffer of a decode, the pixels
+// included, is charged here before it is allocated and given back when it is
+// freed, so that a decode that would need more is refused, kOverLimits,
+// before it asks for the memory. One target's budget serves the whole
+// decode, and a wrapping target shares it.
 class XOBDecodeBudget {
 public:
-    // Beyond twice the decoded-bytes limit: room for the small buffers of a
-    // decode (scratch rows, an inflater's state, the image object).
+    // The budget is twice the decoded-bytes limit and this: room for the
+    // small buffers of a decode (scratch rows, an inflater's state, the image
+    // object).
     static constexpr std::size_t kSmallBufferBytes = std::size_t(1) << 20;
 
     explicit XOBDecodeBudget(const XOBImageLimits& limits) noexcept;

@@ -425,8 +425,8 @@ TEST(PngDecode, RefusesClaimsTheImageDataCannotHold) {
     EXPECT_EQ(target.mAllocations, 0);
 }
 
-// Plain images ask for the pixels before inflating, with or without extra
-// bytes; interlaced ones after.
+// Every image asks for its pixels before inflating: a plain one with or
+// without extra bytes, an interlaced one once its zlib header is read.
 TEST(PngDecode, ReportsTheTargetRunningOutOfMemory) {
     const Bytes rgb = Pattern(2 * 2 * 3);
     const std::vector<std::pair<std::string, Bytes>> files = {
@@ -566,9 +566,8 @@ TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
 // A 16-bit RGBA image (filtered rows twice its pixels) at the decoded-bytes
 // limit is inflated a piece at a time, plain or interlaced, in one IDAT or
 // split, and asks for its pixels alone. Every buffer of a decode still counts
-// against the target's budget, twice the limit and 1 MiB, before it is
-// allocated: the rows of an image one pixel high and very wide, eight times its
-// pixels, are refused.
+// against the target's budget before it is allocated: the rows of an image
+// one pixel high and very wide, eight times its pixels, are refused.
 TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     constexpr std::uint32_t kSide = 512;
     XOBImageLimits limits;
