@@ -117,8 +117,7 @@ XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits
     const XOBImageLoadError layoutError = XOBReadBmpLayout(head, size, limits, layout);
     if (layoutError != XOBImageLoadError::kNone) return layoutError;
     if (HasResolution(layout)) {
-        target.SetResolution(static_cast<float>(layout.mPixelsPerMetreX) / 1000.0f,
-                             static_cast<float>(layout.mPixelsPerMetreY) / 1000.0f);
+        target.SetResolutionPerMetre(layout.mPixelsPerMetreX, layout.mPixelsPerMetreY);
     }
     if (source.Bytes() || XOBReadsBmpRowsInPlace(layout)) {
         return DecodePixels(source, head, layout, limits, target);

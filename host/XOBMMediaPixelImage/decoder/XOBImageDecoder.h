@@ -40,6 +40,12 @@ public:
     virtual void TrimPixels() noexcept = 0;
     // Pixels per millimetre that the file stores; not called when it stores none.
     virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
+    // The same from pixels per metre, as PNG and BMP files store it.
+    void SetResolutionPerMetre(std::int64_t pixelsPerMetreX, std::int64_t pixelsPerMetreY) {
+        constexpr float kMillimetersPerMetre = 1000;
+        SetResolution(static_cast<float>(pixelsPerMetreX) / kMillimetersPerMetre,
+                      static_cast<float>(pixelsPerMetreY) / kMillimetersPerMetre);
+    }
 
     // What this decode may still allocate: a decoder charges every working
     // buffer here before it allocates it (XOBChargedBuffer), and refunds it

@@ -83,8 +83,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     if (error != XOBImageLoadError::kNone) return error;
     const unsigned char* cursor = filtered;
     if (!rows.DecodeRows(cursor, header.mHeight, pixels, std::size_t{header.mWidth} * 4, 1)) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
-                           rows.BadFilterType(), rows.BadFilterRow());
+        return rows.FailFilterType(0);
     }
     if (bufferBytes > pixelBytes) target.TrimPixels();
     return XOBImageLoadError::kNone;
@@ -127,8 +126,7 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
     if (error != XOBImageLoadError::kNone) return error;
 
     if (chunks.mPixelsPerMetreX != 0) {
-        target.SetResolution(static_cast<float>(chunks.mPixelsPerMetreX) / 1000.0f,
-                             static_cast<float>(chunks.mPixelsPerMetreY) / 1000.0f);
+        target.SetResolutionPerMetre(chunks.mPixelsPerMetreX, chunks.mPixelsPerMetreY);
     }
     return XOBImageLoadError::kNone;
 }

@@ -34,6 +34,16 @@ bool XOBPngRowDecoder::Allocate(XOBDecodeBudget& budget) noexcept {
     return true;
 }
 
+XOBImageLoadError XOBPngRowDecoder::FailFilterType(int pass) const noexcept {
+    if (pass == 0) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
+                           mBadFilterType, mBadFilterRow);
+    }
+    return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                       "unknown filter type %u in row %u of interlace pass %d", mBadFilterType,
+                       mBadFilterRow, pass);
+}
+
 void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
                             std::uint32_t pixelStep) const noexcept {
     if (pixelStep == 1) {

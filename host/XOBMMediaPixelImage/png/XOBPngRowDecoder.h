@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "XOBDecodeBudget.h"
+#include "XOBImageDecoder.h"
 #include "XOBPngHeader.h"
 #include "XOBPngRowExpander.h"
 
@@ -37,11 +37,13 @@ public:
     // ends before the next filtered row starts. Adam7 passes, which never
     // share a buffer with the image, are unfiltered straight into `out` where
     // they can be (RGBA8, the pass of whole rows). False for an unknown filter
-    // type, which BadFilterType and BadFilterRow (counted from Start) then tell.
+    // type, which FailFilterType then records.
     bool DecodeRows(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
                     std::size_t rowStep, std::uint32_t pixelStep) noexcept;
-    unsigned BadFilterType() const noexcept { return mBadFilterType; }
-    std::uint32_t BadFilterRow() const noexcept { return mBadFilterRow; }
+    // Records the unknown filter type with its row (counted from Start), and
+    // the Adam7 pass (1 to 7) when `pass` is not 0, as the load's detail;
+    // gives kCorrupt.
+    XOBImageLoadError FailFilterType(int pass) const noexcept;
 
 private:
     // Records the row whose filter type is unknown; false.

@@ -66,14 +66,7 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
             if (error != XOBImageLoadError::kNone) return error;
             const unsigned char* cursor = piece.Get();
             if (!rows.DecodeRows(cursor, count, out, rowStep, pass.mStepX)) {
-                if (!header.mInterlaced) {
-                    return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                                       "unknown filter type %u in row %u", rows.BadFilterType(),
-                                       rows.BadFilterRow());
-                }
-                return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                                   "unknown filter type %u in row %u of interlace pass %d",
-                                   rows.BadFilterType(), rows.BadFilterRow(), p + 1);
+                return rows.FailFilterType(header.mInterlaced ? p + 1 : 0);
             }
             out += count * rowStep;
         }

@@ -98,8 +98,7 @@ void ReportResolution(png_structp png, png_infop info, XOBDecodeTarget& target) 
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (!png_get_pHYs(png, info, &perMetreX, &perMetreY, &unit)) return;
     if (unit != PNG_RESOLUTION_METER) return;  // an aspect ratio only
-    target.SetResolution(static_cast<float>(perMetreX) / 1000.0f,
-                         static_cast<float>(perMetreY) / 1000.0f);
+    target.SetResolutionPerMetre(perMetreX, perMetreY);
 }
 
 // Every libpng call that can fail is made here, after the setjmp, and nothing
