@@ -179,15 +179,17 @@ TEST(HeapPeak, EveryLoadStaysWithinTheFileTwiceTheDecodedLimitAndOneMebibyte) {
         XOBPixelImage::SetLimits(limits);
         const XOBString name(path.c_str());
         const Peak fromMemory = Measure([&] {
-            return XOBPixelImage::CreateFromMemory(bytes.data(), bytes.size(),
-                                                   XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+            return XOBPixelImage::CreateFromMemory(bytes.data(), bytes.size(), XOB_PIXELS_READ_ONLY,
+                                                   XOB_LOAD_DEFAULT);
         });
-        const Peak fromFile = Measure(
-            [&] { return XOBPixelImage::CreateFromFile(name, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT); });
-        for (const auto& [way, peak] : {std::pair{"memory", fromMemory}, std::pair{"file", fromFile}}) {
-            EXPECT_LE(peak.mBytes, bound)
-                << path << " from " << way << ": peak " << peak.mBytes << " bytes, bound " << bound
-                << " (file " << bytes.size() << ", decoded limit " << limits.mMaxDecodedBytes << ")";
+        const Peak fromFile = Measure([&] {
+            return XOBPixelImage::CreateFromFile(name, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+        });
+        for (const auto& [way, peak] :
+             {std::pair{"memory", fromMemory}, std::pair{"file", fromFile}}) {
+            EXPECT_LE(peak.mBytes, bound) << path << " from " << way << ": peak " << peak.mBytes
+                                          << " bytes, bound " << bound << " (file " << bytes.size()
+                                          << ", decoded limit " << limits.mMaxDecodedBytes << ")";
             // The limit an image needs is its own size: nothing it holds beside
             // the pixels may make it over the limits.
             EXPECT_EQ(peak.mDecoded, decodes)

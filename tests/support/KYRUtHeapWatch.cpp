@@ -120,7 +120,9 @@ KYRUtHeapWatch::KYRUtHeapWatch() noexcept {
 
 KYRUtHeapWatch::~KYRUtHeapWatch() { gCounting.store(false, std::memory_order_relaxed); }
 
-long long KYRUtHeapWatch::Growth() const noexcept { return gGrowth.load(std::memory_order_relaxed); }
+long long KYRUtHeapWatch::Growth() const noexcept {
+    return gGrowth.load(std::memory_order_relaxed);
+}
 
 long long KYRUtHeapWatch::Peak() const noexcept { return gPeak.load(std::memory_order_relaxed); }
 

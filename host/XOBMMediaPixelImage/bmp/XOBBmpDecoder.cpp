@@ -25,7 +25,9 @@ constexpr const char* kShrunk = "BMP file ends before the size it had when it wa
 // A source's failed read: its own reason for an I/O error, `cutShort` when the
 // file ended first.
 XOBImageLoadError FailRead(XOBImageLoadError error, const char* cutShort) {
-    return error == XOBImageLoadError::kCorrupt ? XOBFailLoad(XOBImageLoadError::kCorrupt, "%s", cutShort) : error;
+    return error == XOBImageLoadError::kCorrupt
+               ? XOBFailLoad(XOBImageLoadError::kCorrupt, "%s", cutShort)
+               : error;
 }
 
 // All the source's bytes, in memory: the file's own share of what a load may
@@ -34,16 +36,17 @@ XOBImageLoadError ReadWhole(XOBByteSource& source, std::unique_ptr<unsigned char
     const auto size = static_cast<std::size_t>(source.Size());
     bytes.reset(new (std::nothrow) unsigned char[size]);
     if (!bytes) {
-        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "no memory for the %zu bytes of the BMP file",
-                           size);
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory,
+                           "no memory for the %zu bytes of the BMP file", size);
     }
     return FailRead(source.Read(0, bytes.get(), size), kShrunk);
 }
 
 // The pixels, from a source that holds its bytes in memory unless the layout
 // reads straight from the file. `head` holds the file's first bytes.
-XOBImageLoadError DecodePixels(XOBByteSource& source, const unsigned char* head, const XOBBmpLayout& layout,
-                   const XOBImageLimits& limits, XOBDecodeTarget& target) {
+XOBImageLoadError DecodePixels(XOBByteSource& source, const unsigned char* head,
+                               const XOBBmpLayout& layout, const XOBImageLimits& limits,
+                               XOBDecodeTarget& target) {
     const unsigned char* data = source.Bytes();
     const auto size = static_cast<std::size_t>(source.Size());
     if (layout.mEncoding == XOBBmpEncoding::kPng) {
@@ -62,9 +65,9 @@ XOBImageLoadError DecodePixels(XOBByteSource& source, const unsigned char* head,
             return target.Budget().FailOverBudget(
                 "the BMP pixels", static_cast<std::size_t>(layout.mWidth * layout.mHeight * 4));
         }
-        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "no memory for the %lld x %lld BMP pixels",
-                           static_cast<long long>(layout.mWidth),
-                           static_cast<long long>(layout.mHeight));
+        return XOBFailLoad(
+            XOBImageLoadError::kOutOfMemory, "no memory for the %lld x %lld BMP pixels",
+            static_cast<long long>(layout.mWidth), static_cast<long long>(layout.mHeight));
     }
     const XOBBmpRowMap rows(pixels, layout.mWidth, layout.mHeight, layout.mTopDown);
     if (uncompressed) {

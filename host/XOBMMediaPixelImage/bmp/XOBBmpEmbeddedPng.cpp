@@ -56,17 +56,17 @@ XOBImageLoadError XOBDecodeBmpEmbeddedPng(const unsigned char* data, const XOBBm
     SizeCheckingTarget checked(target, layout, keepResolution);
     const XOBImageLoadError error = XOBDecodePng(png, layout.mPixelBytes, limits, checked);
     if (checked.SizeDiffers()) {
-        return XOBFailLoad(
-            XOBImageLoadError::kCorrupt, "BMP embedded PNG is %d x %d pixels, its header says %lld x %lld",
-            checked.PngWidth(), checked.PngHeight(), static_cast<long long>(layout.mWidth),
-            static_cast<long long>(layout.mHeight));
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP embedded PNG is %d x %d pixels, its header says %lld x %lld",
+                           checked.PngWidth(), checked.PngHeight(),
+                           static_cast<long long>(layout.mWidth),
+                           static_cast<long long>(layout.mHeight));
     }
     if (error == XOBImageLoadError::kNone) return error;
     // The PNG decoder's reason, copied out of the buffer it is about to be
     // written back to.
     char reason[256];
     const char* recorded = XOBLoadErrorDetail();
-    std::snprintf(reason, sizeof reason, "%s",
-                  *recorded ? recorded : XOBDescribeLoadError(error));
+    std::snprintf(reason, sizeof reason, "%s", *recorded ? recorded : XOBDescribeLoadError(error));
     return XOBFailLoad(error, "BMP embedded PNG: %s", reason);
 }

@@ -120,7 +120,8 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     BitReader bits(data + layout.mPixelOffset, size - layout.mPixelOffset);
     const std::int64_t width = rows.Width();
     const auto endsEarly = [] {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP Huffman 1D data ends before the last row");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP Huffman 1D data ends before the last row");
     };
 
     std::int64_t x = 0;

@@ -58,8 +58,9 @@ const char* EncodingName(XOBBmpEncoding encoding) {
 // reads 3 and 4 as Huffman 1D and RLE24; so does a 40-byte header, which
 // OS/2 2.x writes as well, where the bit count allows nothing else (BITFIELDS
 // needs 16 or 32 bits, an embedded JPEG gives 0).
-XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize, std::uint32_t compression,
-                      int bitCount, XOBBmpEncoding& encoding) {
+XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize,
+                                  std::uint32_t compression, int bitCount,
+                                  XOBBmpEncoding& encoding) {
     const bool os2 = kind == HeaderKind::kOs2v2;
     const bool shared = os2 || headerSize == kXOBBmpInfoHeaderSize;
     switch (compression) {
@@ -104,8 +105,9 @@ XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize, std
                 break;
         }
     }
-    return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP compression %u is not one %s bitmaps define",
-                       compression, os2 ? "OS/2 2.x" : "Windows");
+    return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                       "BMP compression %u is not one %s bitmaps define", compression,
+                       os2 ? "OS/2 2.x" : "Windows");
 }
 
 bool IsValidDepth(XOBBmpEncoding encoding, int bitCount) {
@@ -149,7 +151,8 @@ XOBImageLoadError CheckSize(const XOBBmpLayout& layout, const XOBImageLimits& li
 // the compression asks for beyond that follow the header. Without BITFIELDS,
 // 16 and 32-bit pixels have the format's default masks, which have no alpha.
 XOBImageLoadError ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t headerSize,
-                std::uint32_t compression, XOBBmpLayout& layout, std::size_t& afterMasks) {
+                            std::uint32_t compression, XOBBmpLayout& layout,
+                            std::size_t& afterMasks) {
     afterMasks = kXOBBmpFileHeaderSize + headerSize;
     if (layout.mEncoding != XOBBmpEncoding::kBitfields) {
         if (layout.mEncoding == XOBBmpEncoding::kRgb && layout.mBitCount == 16) {
@@ -182,12 +185,13 @@ XOBImageLoadError ReadMasks(const unsigned char* data, std::size_t size, std::ui
 
 // The pixel data lies where the file header says, after everything else; for
 // an embedded PNG the header gives its length (0: up to the end of the file).
-XOBImageLoadError LocatePixels(const unsigned char* data, std::size_t size, const unsigned char* info,
-                   std::size_t afterMasks, XOBBmpLayout& layout) {
+XOBImageLoadError LocatePixels(const unsigned char* data, std::size_t size,
+                               const unsigned char* info, std::size_t afterMasks,
+                               XOBBmpLayout& layout) {
     const std::uint32_t offset = XOBReadLittleEndian32(data + XOBBmpField::kPixelOffset);
     if (offset < afterMasks) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP pixel data offset %u lies inside the headers",
-                           offset);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP pixel data offset %u lies inside the headers", offset);
     }
     if (offset > size) {
         return XOBFailLoad(XOBImageLoadError::kCorrupt,
@@ -212,19 +216,19 @@ XOBImageLoadError LocatePixels(const unsigned char* data, std::size_t size, cons
 XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBBmpLayout& layout) {
     if (size < kXOBBmpFileHeaderSize + 4) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP file of %zu bytes ends before its info header",
-                           size);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP file of %zu bytes ends before its info header", size);
     }
     const unsigned char* info = data + kXOBBmpFileHeaderSize;
     const std::uint32_t headerSize = XOBReadLittleEndian32(info + XOBBmpField::kHeaderSize);
     HeaderKind kind = HeaderKind::kWindows;
     if (!ClassifyHeader(headerSize, kind)) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP info header size %u is not one the format defines",
-                           headerSize);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP info header size %u is not one the format defines", headerSize);
     }
     if (size < kXOBBmpFileHeaderSize + headerSize) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP file ends inside its %u-byte info header",
-                           headerSize);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP file ends inside its %u-byte info header", headerSize);
     }
 
     std::uint32_t planes = 0;
@@ -258,7 +262,9 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
         layout.mTopDown = true;
         layout.mHeight = -layout.mHeight;
     }
-    if (planes != 1) return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP has %u planes, not 1", planes);
+    if (planes != 1) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP has %u planes, not 1", planes);
+    }
     const XOBImageLoadError encodingError =
         ResolveEncoding(kind, headerSize, compression, layout.mBitCount, layout.mEncoding);
     if (encodingError != XOBImageLoadError::kNone) return encodingError;
@@ -270,7 +276,8 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
     if (sizeError != XOBImageLoadError::kNone) return sizeError;
 
     std::size_t afterMasks = 0;
-    const XOBImageLoadError maskError = ReadMasks(data, size, headerSize, compression, layout, afterMasks);
+    const XOBImageLoadError maskError =
+        ReadMasks(data, size, headerSize, compression, layout, afterMasks);
     if (maskError != XOBImageLoadError::kNone) return maskError;
     const XOBImageLoadError pixelError = LocatePixels(data, size, info, afterMasks, layout);
     if (pixelError != XOBImageLoadError::kNone) return pixelError;

@@ -10,9 +10,9 @@
 
 #include "XOBBmp64Bit.h"
 #include "XOBBmpBitfields.h"
-#include "XOBByteOrder.h"
 #include "XOBBmpPalette.h"
 #include "XOBBmpVectorRows.h"
+#include "XOBByteOrder.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ void DecodeBgraPixels(const unsigned char* source, std::int64_t count, std::uint
     for (std::int64_t x = 0; x < count; ++x) {
         const std::uint32_t p = XOBReadLittleEndian32(source + 4 * x);
         XOBWriteLittleEndian32(out + 4 * x,
-                            (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 | fill);
+                               (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 | fill);
     }
 }
 

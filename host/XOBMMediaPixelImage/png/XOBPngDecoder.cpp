@@ -116,7 +116,8 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
     XOBPngRowDecoder rows(header, expander);
     if (!rows.Allocate(budget)) {
         if (budget.Refused()) {
-            return budget.FailOverBudget("the scratch rows", XOBPngRowDecoder::ScratchBytes(header));
+            return budget.FailOverBudget("the scratch rows",
+                                         XOBPngRowDecoder::ScratchBytes(header));
         }
         return FailOutOfMemory("the row buffers");
     }

@@ -104,8 +104,7 @@ XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept {
 }
 
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
-                                         std::size_t filteredSize,
-                                         unsigned char* joinSpace,
+                                         std::size_t filteredSize, unsigned char* joinSpace,
                                          XOBDecodeBudget& budget) noexcept {
     const XOBBudgetCharge charge(budget, kDecompressorBytes);
     if (!charge.Charged()) return budget.FailOverBudget("the inflater", kDecompressorBytes);

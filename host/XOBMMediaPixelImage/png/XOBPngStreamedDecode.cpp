@@ -40,7 +40,8 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
     if (!pixels) {
         if (budget.Refused()) {
-            return budget.FailOverBudget("the pixels", std::size_t{header.mWidth} * header.mHeight * 4);
+            return budget.FailOverBudget("the pixels",
+                                         std::size_t{header.mWidth} * header.mHeight * 4);
         }
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
     }

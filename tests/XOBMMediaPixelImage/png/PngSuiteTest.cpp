@@ -26,15 +26,13 @@ TEST(PngSuite, EveryFileDecodesToItsReferenceOrIsRefused) {
         const std::vector<unsigned char> bytes = png_test::ReadFile(file);
         PngTestTarget zeros(0x00), ones(0xff);
         const XOBImageLimits limits;
-        const XOBImageLoadError error =
-            XOBDecodePng(bytes.data(), bytes.size(), limits, zeros);
+        const XOBImageLoadError error = XOBDecodePng(bytes.data(), bytes.size(), limits, zeros);
         if (name[0] == 'x') {
             EXPECT_EQ(error, XOBImageLoadError::kCorrupt);
             continue;
         }
         ASSERT_EQ(error, XOBImageLoadError::kNone);
-        ASSERT_EQ(XOBDecodePng(bytes.data(), bytes.size(), limits, ones),
-                  XOBImageLoadError::kNone);
+        ASSERT_EQ(XOBDecodePng(bytes.data(), bytes.size(), limits, ones), XOBImageLoadError::kNone);
         EXPECT_EQ(zeros.mPixels, ones.mPixels);
 
         std::vector<long> expected =
