@@ -2,10 +2,9 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBImageDecoder.h"
-#include "XOBPngOracleDecoder.h"
-#ifdef KYRUT_BENCH_PNG_DEFLATE
+#include "XOBPixelImage.h"
 #include "XOBPngDecoder.h"
-#endif
+#include "XOBPngOracleDecoder.h"
 
 namespace kyrut_bench {
 
