@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "XOBByteOrder.h"
+#include "XOBLibraryHeap.h"
 #include "XOBPngFormat.h"
 
 namespace {
@@ -52,12 +53,19 @@ XOBImageLoadError CheckHeaderSize(const unsigned char* data, std::size_t size,
     return XOBCheckImageSize(width, height, limits);
 }
 
+// libpng allocates everything it holds, its zlib stream included, through
+// these, and so within the decode's budget.
+png_voidp AllocateCharged(png_structp, png_alloc_size_t bytes) { return XOBLibraryAllocate(bytes); }
+void FreeCharged(png_structp, png_voidp block) { XOBLibraryFree(block); }
+
 // Owns libpng's structures: destroyed on every way out, a longjmp included,
-// because the jump lands in DecodeRows, whose caller holds this.
+// because the jump lands in DecodeRows, whose caller holds this. Made and
+// destroyed inside an XOBLibraryHeapScope.
 class PngReadStruct {
 public:
     PngReadStruct() noexcept
-        : mPng(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning)),
+        : mPng(png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning,
+                                        nullptr, AllocateCharged, FreeCharged)),
           mInfo(mPng ? png_create_info_struct(mPng) : nullptr) {}
     ~PngReadStruct() { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
     PngReadStruct(const PngReadStruct&) = delete;
@@ -126,7 +134,12 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 
     unsigned char* pixels =
         target.AllocatePixels(static_cast<int>(width), static_cast<int>(height));
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+    if (!pixels) {
+        if (target.Budget().Refused()) {
+            return target.Budget().FailOverBudget("the pixels", rowBytes * height);
+        }
+        return XOBImageLoadError::kOutOfMemory;
+    }
     // Each pass fills its own pixels of every row in place, so after the last
     // pass every byte of the buffer is written, and no row is copied.
     for (int pass = 0; pass < passes; ++pass) {
@@ -149,8 +162,21 @@ XOBImageLoadError XOBDecodePngOracle(const unsigned char* data, std::size_t size
     const XOBImageLoadError headerError = CheckHeaderSize(data, size, limits);
     if (headerError != XOBImageLoadError::kNone) return headerError;
 
+    XOBDecodeBudget& budget = target.Budget();
+    const XOBLibraryHeapScope libpngMemory(budget);
+    if (!libpngMemory.Charged()) {
+        return budget.FailOverBudget("libpng", XOBLibraryHeapScope::HeldBytes());
+    }
     PngReadStruct reader;
-    if (!reader.mInfo) return XOBImageLoadError::kOutOfMemory;
-    MemoryStream stream{data, size, 0};
-    return DecodeRows(reader, stream, limits, target);
+    XOBImageLoadError error = XOBImageLoadError::kOutOfMemory;
+    if (reader.mInfo) {
+        MemoryStream stream{data, size, 0};
+        error = DecodeRows(reader, stream, limits, target);
+    }
+    // libpng stops at the allocation that the budget refused.
+    if (error != XOBImageLoadError::kNone && error != XOBImageLoadError::kOverLimits &&
+        budget.Refused()) {
+        return budget.FailOverBudget("libpng's buffers", XOBLibraryHeapScope::RefusedBytes());
+    }
+    return error;
 }
