@@ -63,7 +63,8 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = PixelBytes(header);
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    // Both below the file's size and the budget, which no file or image passes.
+    // No overflow: the filtered rows are about as long as the pixels, which
+    // the limits bound, and the joined data is part of the file.
     const std::size_t inflateBytes = filteredSize + joinedBytes;
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
     rows.Start(header.mWidth);
