@@ -2,6 +2,7 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBImageDecoder.h"
+#include "XOBPixelImage.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
 

@@ -10,7 +10,7 @@
 #include "CacheData.h"
 #include "Corpus.h"
 #include "DirectDecoders.h"
-#include "HeapWatch.h"
+#include "KYRUtHeapWatch.h"
 #include "KYRUtImageUtils.h"
 #include "XOBPixelImage.h"
 
@@ -29,7 +29,7 @@ void MeasureCacheEntry(benchmark::State& state) {
     long long bytes = 0;
     for (auto _ : state) {
         {
-            const HeapWatch watch;
+            const KYRUtHeapWatch watch;
             for (std::size_t i = 0; i < count; ++i) {
                 KYRUtImageUtils::StoreImage(images[i], XOBUnicodeString(names[i].c_str()));
             }
@@ -48,7 +48,7 @@ void MeasureMapEntry(benchmark::State& state) {
     for (auto _ : state) {
         std::map<std::string, XOBPixelImage*> map;
         {
-            const HeapWatch watch;
+            const KYRUtHeapWatch watch;
             for (std::size_t i = 0; i < count; ++i) {
                 if (map.emplace(names[i], images[i]).second) images[i]->AddRef();
             }
@@ -101,14 +101,14 @@ void MeasureCreateFromFile(benchmark::State& state, const std::string& set) {
     Worst worst;
     for (auto _ : state) {
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const HeapWatch watch;
+            const KYRUtHeapWatch watch;
             XOBPixelImage* image = load(paths[i]);
             if (!image) {
                 state.SkipWithError(("cannot load " + files[i].path).c_str());
                 return;
             }
             const long long peak = watch.Peak();
-            const long long held = watch.Growth() - HeapWatch::BlockBytes(image->GetPixels());
+            const long long held = watch.Growth() - KYRUtHeapWatch::BlockBytes(image->GetPixels());
             image->Release();
             worst.Add(files[i], peak, held);
         }
@@ -122,7 +122,7 @@ void MeasureDecoder(benchmark::State& state, const std::string& set, DecodeFunct
     Worst worst;
     for (auto _ : state) {
         for (const CorpusFile& file : files) {
-            const HeapWatch watch;
+            const KYRUtHeapWatch watch;
             const Decoded decoded = decode(file);
             worst.Add(file, watch.Peak(), 0);
         }

@@ -5,5 +5,7 @@
 // headers declare for callers. The library is built with hidden visibility:
 // it exports nothing else.
 #define XOB_MMEDIA_PIXEL_IMAGE_EXPORT __attribute__((visibility("default")))
+// A member of an exported class that only the library itself calls.
+#define XOB_MMEDIA_PIXEL_IMAGE_HIDDEN __attribute__((visibility("hidden")))
 
 #endif

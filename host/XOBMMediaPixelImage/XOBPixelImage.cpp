@@ -8,6 +8,7 @@
 #include <string>
 
 #include "XOBDebugTrace.h"
+#include "XOBDecodedPixels.h"
 #include "XOBImageFileReader.h"
 #include "XOBImageFormats.h"
 #include "XOBLoadErrorDetail.h"
@@ -26,7 +27,7 @@ XOBImageLimits gLimits;
 // Every failure leaves a detail: the decoder's, else the error's description.
 XOBPixelImage* Fail(XOBImageLoadError error) {
     tLastLoadError = error;
-    if (!*XOBLoadErrorDetail()) XOBFailLoad(error, "%s", XOBPixelImage::DescribeLoadError(error));
+    if (!*XOBLoadErrorDetail()) XOBFailLoad(error, "%s", XOBDescribeLoadError(error));
     return nullptr;
 }
 
@@ -94,6 +95,19 @@ XOBPixelImage::XOBPixelImage(int width, int height) {
     mHeight = height;
 }
 
+XOBPixelImage::XOBPixelImage(const XOBDecodedPixels& pixels) noexcept
+    : mWidth(pixels.mWidth),
+      mHeight(pixels.mHeight),
+      mPixels(pixels.mPixels),
+      mPixelsPerMillimeterX(pixels.mPixelsPerMillimeterX),
+      mPixelsPerMillimeterY(pixels.mPixelsPerMillimeterY),
+      mFormatName(pixels.mFormatName),
+      mReadOnly(pixels.mReadOnly) {}
+
+XOBPixelImage* XOBAdoptDecodedPixels(const XOBDecodedPixels& pixels) {
+    return new XOBPixelImage(pixels);
+}
+
 XOBPixelImage::~XOBPixelImage() { std::free(mPixels); }
 
 XOBPixelImage* XOBPixelImage::CreateFromFile(const XOBString& path, XOBReadOnlyState state,
@@ -127,27 +141,7 @@ XOBImageLoadError XOBPixelImage::GetLastLoadError() noexcept { return tLastLoadE
 const char* XOBPixelImage::GetLastLoadErrorDetail() noexcept { return XOBLoadErrorDetail(); }
 
 const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
-    switch (error) {
-        case XOBImageLoadError::kNone:
-            return "no error";
-        case XOBImageLoadError::kInvalidArgument:
-            return "invalid load arguments";
-        case XOBImageLoadError::kNotFound:
-            return "not found";
-        case XOBImageLoadError::kUnreadable:
-            return "unreadable";
-        case XOBImageLoadError::kUnknownFormat:
-            return "not a PNG or BMP file";
-        case XOBImageLoadError::kCorrupt:
-            return "corrupt or truncated";
-        case XOBImageLoadError::kUnsupported:
-            return "a kind of PNG or BMP that is not supported";
-        case XOBImageLoadError::kOverLimits:
-            return "too large to load";
-        case XOBImageLoadError::kOutOfMemory:
-            return "out of memory";
-    }
-    return "unknown error";
+    return XOBDescribeLoadError(error);
 }
 
 void XOBPixelImage::SetLimits(const XOBImageLimits& limits) noexcept {

@@ -4,8 +4,12 @@
 #include <cstddef>
 
 #include "XOBBaseUnknown.h"
+#include "XOBImageLimits.h"
+#include "XOBImageLoadError.h"
 #include "XOBMMediaPixelImageExport.h"
 #include "XOBString.h"
+
+struct XOBDecodedPixels;
 
 // Whether a loaded image's pixels may be changed by its holders. The fixed
 // underlying type lets a caller pass any int, which the loaders refuse unless
@@ -18,32 +22,6 @@ enum XOBReadOnlyState : int {
 // Load options of CreateFromFile; 0 is the only one defined: decode as stored.
 enum XOBPixelImageLoadFlags {
     XOB_LOAD_DEFAULT = 0,
-};
-
-// Why the last CreateFromFile on this thread gave null.
-enum class XOBImageLoadError {
-    kNone,             // the last load succeeded
-    kInvalidArgument,  // an XOBReadOnlyState or flag value that is not defined
-    kNotFound,         // no file at the path
-    kUnreadable,       // the file exists but cannot be read (a folder, no permission, I/O error)
-    kUnknownFormat,    // neither PNG nor BMP by its first bytes
-    kCorrupt,          // a recognised format whose data is broken or truncated
-    kUnsupported,      // a legal variant of a recognised format that we do not decode
-    kOverLimits,       // larger than the decode limits allow
-    kOutOfMemory,      // the pixel buffer could not be allocated
-};
-
-// Limits checked before any pixel buffer is allocated. They bound memory and
-// time, for any input whatsoever: one CreateFromFile or CreateFromMemory
-// holds at its peak no more than the file's size + 2 x mMaxDecodedBytes +
-// 1 MiB of heap (every working buffer of a decode is counted before it is
-// allocated, and an image that would need more is kOverLimits), and with the
-// default limits no file costs more than about a second of CPU.
-struct XOBImageLimits {
-    int mMaxSide = 1000000;                                 // pixels, width and height
-    std::size_t mMaxDecodedBytes = std::size_t(256) << 20;  // width * height * 4
-    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // PNG text and other extra chunks
-    std::size_t mMaxFileBytes = std::size_t(256) << 20;     // file size, checked before a read
 };
 
 // An RGBA image, 8 bits a channel, straight alpha, rows top-down. Reference
@@ -74,6 +52,7 @@ public:
     // mismatch in IHDR", "permission denied"); "" after a success. Never null;
     // valid until this thread's next load.
     static const char* GetLastLoadErrorDetail() noexcept;
+    // The error in a user's words ("corrupt or truncated"); never null, a static string.
     static const char* DescribeLoadError(XOBImageLoadError error) noexcept;
 
     // The limits used by every later load in the process.
@@ -98,8 +77,10 @@ protected:
     ~XOBPixelImage() override;
 
 private:
-    friend class XOBPixelImageBuilder;
-    XOBPixelImage() noexcept = default;
+    // The decoders' builder makes its image through XOBAdoptDecodedPixels,
+    // declared for the library alone (XOBDecodedPixels.h).
+    XOB_MMEDIA_PIXEL_IMAGE_HIDDEN explicit XOBPixelImage(const XOBDecodedPixels& pixels) noexcept;
+    friend XOBPixelImage* XOBAdoptDecodedPixels(const XOBDecodedPixels& pixels);
 
     int mWidth = 0;
     int mHeight = 0;

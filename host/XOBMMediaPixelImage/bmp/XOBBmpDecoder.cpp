@@ -14,8 +14,6 @@
 
 namespace {
 
-using Error = XOBImageLoadError;
-
 bool HasResolution(const XOBBmpLayout& layout) {
     return layout.mPixelsPerMetreX > 0 && layout.mPixelsPerMetreY > 0;
 }
@@ -26,25 +24,29 @@ constexpr const char* kShrunk = "BMP file ends before the size it had when it wa
 
 // A source's failed read: its own reason for an I/O error, `cutShort` when the
 // file ended first.
-Error FailRead(Error error, const char* cutShort) {
-    return error == Error::kCorrupt ? XOBFailLoad(Error::kCorrupt, "%s", cutShort) : error;
+XOBImageLoadError FailRead(XOBImageLoadError error, const char* cutShort) {
+    return error == XOBImageLoadError::kCorrupt
+               ? XOBFailLoad(XOBImageLoadError::kCorrupt, "%s", cutShort)
+               : error;
 }
 
-// All the source's bytes, in memory.
-Error ReadWhole(XOBByteSource& source, std::unique_ptr<unsigned char[]>& bytes) {
+// All the source's bytes, in memory: the file's own share of what a load may
+// hold (XOBImageLimits), beside the decode's budget.
+XOBImageLoadError ReadWhole(XOBByteSource& source, std::unique_ptr<unsigned char[]>& bytes) {
     const auto size = static_cast<std::size_t>(source.Size());
     bytes.reset(new (std::nothrow) unsigned char[size]);
     if (!bytes) {
-        return XOBFailLoad(Error::kOutOfMemory, "no memory for the %zu bytes of the BMP file",
-                           size);
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory,
+                           "no memory for the %zu bytes of the BMP file", size);
     }
     return FailRead(source.Read(0, bytes.get(), size), kShrunk);
 }
 
 // The pixels, from a source that holds its bytes in memory unless the layout
 // reads straight from the file. `head` holds the file's first bytes.
-Error DecodePixels(XOBByteSource& source, const unsigned char* head, const XOBBmpLayout& layout,
-                   const XOBImageLimits& limits, XOBDecodeTarget& target) {
+XOBImageLoadError DecodePixels(XOBByteSource& source, const unsigned char* head,
+                               const XOBBmpLayout& layout, const XOBImageLimits& limits,
+                               XOBDecodeTarget& target) {
     const unsigned char* data = source.Bytes();
     const auto size = static_cast<std::size_t>(source.Size());
     if (layout.mEncoding == XOBBmpEncoding::kPng) {
@@ -53,15 +55,19 @@ Error DecodePixels(XOBByteSource& source, const unsigned char* head, const XOBBm
     const bool uncompressed =
         layout.mEncoding == XOBBmpEncoding::kRgb || layout.mEncoding == XOBBmpEncoding::kBitfields;
     if (uncompressed && !XOBHoldsBmpPixelData(size, layout)) {
-        return XOBFailLoad(Error::kCorrupt, "BMP pixel data ends before the last row");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP pixel data ends before the last row");
     }
 
     unsigned char* pixels =
         target.AllocatePixels(static_cast<int>(layout.mWidth), static_cast<int>(layout.mHeight));
     if (!pixels) {
-        return XOBFailLoad(Error::kOutOfMemory, "no memory for the %lld x %lld BMP pixels",
-                           static_cast<long long>(layout.mWidth),
-                           static_cast<long long>(layout.mHeight));
+        if (target.Budget().Refused()) {
+            return target.Budget().FailOverBudget(
+                "the BMP pixels", static_cast<std::size_t>(layout.mWidth * layout.mHeight * 4));
+        }
+        return XOBFailLoad(
+            XOBImageLoadError::kOutOfMemory, "no memory for the %lld x %lld BMP pixels",
+            static_cast<long long>(layout.mWidth), static_cast<long long>(layout.mHeight));
     }
     const XOBBmpRowMap rows(pixels, layout.mWidth, layout.mHeight, layout.mTopDown);
     if (uncompressed) {
@@ -84,7 +90,7 @@ bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept {
 
 XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target) {
-    if (!XOBSniffBmp(data, size)) return Error::kUnknownFormat;
+    if (!XOBSniffBmp(data, size)) return XOBImageLoadError::kUnknownFormat;
     XOBMemoryByteSource source(data, size);
     return XOBDecodeBmpSource(source, limits, target);
 }
@@ -97,25 +103,24 @@ XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits
     constexpr std::size_t kSmallFileBytes = std::size_t(64) << 10;
     if (!source.Bytes() && size <= kSmallFileBytes) {
         std::unique_ptr<unsigned char[]> bytes;
-        const Error error = ReadWhole(source, bytes);
-        if (error != Error::kNone) return error;
+        const XOBImageLoadError error = ReadWhole(source, bytes);
+        if (error != XOBImageLoadError::kNone) return error;
         XOBMemoryByteSource memory(bytes.get(), size);
         return XOBDecodeBmpSource(memory, limits, target);
     }
     unsigned char headCopy[kXOBBmpHeadBytes];
     const unsigned char* head = source.Bytes();
     if (!head) {
-        const Error error = source.Read(0, headCopy, std::min(size, sizeof headCopy));
-        if (error != Error::kNone) return FailRead(error, kShrunk);
+        const XOBImageLoadError error = source.Read(0, headCopy, std::min(size, sizeof headCopy));
+        if (error != XOBImageLoadError::kNone) return FailRead(error, kShrunk);
         head = headCopy;
     }
-    if (!XOBSniffBmp(head, size)) return Error::kUnknownFormat;
+    if (!XOBSniffBmp(head, size)) return XOBImageLoadError::kUnknownFormat;
     XOBBmpLayout layout;
-    const Error layoutError = XOBReadBmpLayout(head, size, limits, layout);
-    if (layoutError != Error::kNone) return layoutError;
+    const XOBImageLoadError layoutError = XOBReadBmpLayout(head, size, limits, layout);
+    if (layoutError != XOBImageLoadError::kNone) return layoutError;
     if (HasResolution(layout)) {
-        target.SetResolution(static_cast<float>(layout.mPixelsPerMetreX) / 1000.0f,
-                             static_cast<float>(layout.mPixelsPerMetreY) / 1000.0f);
+        target.SetResolutionPerMetre(layout.mPixelsPerMetreX, layout.mPixelsPerMetreY);
     }
     if (source.Bytes() || XOBReadsBmpRowsInPlace(layout)) {
         return DecodePixels(source, head, layout, limits, target);
@@ -123,8 +128,8 @@ XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits
 
     // Compressed data and the rarer pixel layouts are decoded from memory.
     std::unique_ptr<unsigned char[]> bytes;
-    const Error readError = ReadWhole(source, bytes);
-    if (readError != Error::kNone) return readError;
+    const XOBImageLoadError readError = ReadWhole(source, bytes);
+    if (readError != XOBImageLoadError::kNone) return readError;
     XOBMemoryByteSource memory(bytes.get(), size);
     return DecodePixels(memory, bytes.get(), layout, limits, target);
 }

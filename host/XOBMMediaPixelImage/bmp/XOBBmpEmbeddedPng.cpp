@@ -7,8 +7,6 @@
 
 namespace {
 
-using Error = XOBImageLoadError;
-
 // Passes the PNG decoder's requests on to the bitmap's target, but refuses
 // pixels of a size other than the bitmap's.
 class SizeCheckingTarget final : public XOBDecodeTarget {
@@ -53,22 +51,22 @@ XOBImageLoadError XOBDecodeBmpEmbeddedPng(const unsigned char* data, const XOBBm
                                           bool keepResolution) {
     const unsigned char* png = data + layout.mPixelOffset;
     if (!XOBSniffPng(png, layout.mPixelBytes)) {
-        return XOBFailLoad(Error::kCorrupt, "BMP compression 5 data is not a PNG file");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP compression 5 data is not a PNG file");
     }
     SizeCheckingTarget checked(target, layout, keepResolution);
-    const Error error = XOBDecodePng(png, layout.mPixelBytes, limits, checked);
+    const XOBImageLoadError error = XOBDecodePng(png, layout.mPixelBytes, limits, checked);
     if (checked.SizeDiffers()) {
-        return XOBFailLoad(
-            Error::kCorrupt, "BMP embedded PNG is %d x %d pixels, its header says %lld x %lld",
-            checked.PngWidth(), checked.PngHeight(), static_cast<long long>(layout.mWidth),
-            static_cast<long long>(layout.mHeight));
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP embedded PNG is %d x %d pixels, its header says %lld x %lld",
+                           checked.PngWidth(), checked.PngHeight(),
+                           static_cast<long long>(layout.mWidth),
+                           static_cast<long long>(layout.mHeight));
     }
-    if (error == Error::kNone) return error;
+    if (error == XOBImageLoadError::kNone) return error;
     // The PNG decoder's reason, copied out of the buffer it is about to be
     // written back to.
     char reason[256];
     const char* recorded = XOBLoadErrorDetail();
-    std::snprintf(reason, sizeof reason, "%s",
-                  *recorded ? recorded : XOBPixelImage::DescribeLoadError(error));
+    std::snprintf(reason, sizeof reason, "%s", *recorded ? recorded : XOBDescribeLoadError(error));
     return XOBFailLoad(error, "BMP embedded PNG: %s", reason);
 }

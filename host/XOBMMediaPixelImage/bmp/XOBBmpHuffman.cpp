@@ -9,8 +9,6 @@
 
 namespace {
 
-using Error = XOBImageLoadError;
-
 enum class CodeKind : std::uint8_t { kNone, kTerminating, kMakeUp, kEndOfLine };
 
 struct Entry {
@@ -122,7 +120,8 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     BitReader bits(data + layout.mPixelOffset, size - layout.mPixelOffset);
     const std::int64_t width = rows.Width();
     const auto endsEarly = [] {
-        return XOBFailLoad(Error::kCorrupt, "BMP Huffman 1D data ends before the last row");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP Huffman 1D data ends before the last row");
     };
 
     std::int64_t x = 0;
@@ -148,7 +147,7 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
         } else {
             entry = tables.Find(white, peek);
             if (entry.mKind == CodeKind::kNone) {
-                return XOBFailLoad(Error::kCorrupt,
+                return XOBFailLoad(XOBImageLoadError::kCorrupt,
                                    "BMP Huffman 1D data holds no valid %s code in row %lld",
                                    white ? "white" : "black", static_cast<long long>(y));
             }
@@ -177,5 +176,5 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
             if (x == width) endRow();
         }
     }
-    return Error::kNone;
+    return XOBImageLoadError::kNone;
 }

@@ -8,8 +8,6 @@
 
 namespace {
 
-using Error = XOBImageLoadError;
-
 enum class HeaderKind { kOs2v1, kOs2v2, kWindows };
 
 bool ClassifyHeader(std::uint32_t size, HeaderKind& kind) {
@@ -60,30 +58,31 @@ const char* EncodingName(XOBBmpEncoding encoding) {
 // reads 3 and 4 as Huffman 1D and RLE24; so does a 40-byte header, which
 // OS/2 2.x writes as well, where the bit count allows nothing else (BITFIELDS
 // needs 16 or 32 bits, an embedded JPEG gives 0).
-Error ResolveEncoding(HeaderKind kind, std::uint32_t headerSize, std::uint32_t compression,
-                      int bitCount, XOBBmpEncoding& encoding) {
+XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize,
+                                  std::uint32_t compression, int bitCount,
+                                  XOBBmpEncoding& encoding) {
     const bool os2 = kind == HeaderKind::kOs2v2;
     const bool shared = os2 || headerSize == kXOBBmpInfoHeaderSize;
     switch (compression) {
         case kXOBBmpRgb:
             encoding = XOBBmpEncoding::kRgb;
-            return Error::kNone;
+            return XOBImageLoadError::kNone;
         case kXOBBmpRle8:
             encoding = XOBBmpEncoding::kRle8;
-            return Error::kNone;
+            return XOBImageLoadError::kNone;
         case kXOBBmpRle4:
             encoding = XOBBmpEncoding::kRle4;
-            return Error::kNone;
+            return XOBImageLoadError::kNone;
         case kXOBBmpBitfields:
             encoding = os2 || (shared && bitCount == 1) ? XOBBmpEncoding::kHuffman1D
                                                         : XOBBmpEncoding::kBitfields;
-            return Error::kNone;
+            return XOBImageLoadError::kNone;
         case kXOBBmpJpeg:
             if (os2 || (shared && bitCount == 24)) {
                 encoding = XOBBmpEncoding::kRle24;
-                return Error::kNone;
+                return XOBImageLoadError::kNone;
             }
-            return XOBFailLoad(Error::kUnsupported,
+            return XOBFailLoad(XOBImageLoadError::kUnsupported,
                                "BMP compression 4 (embedded JPEG) is not supported");
         default:
             break;
@@ -92,22 +91,23 @@ Error ResolveEncoding(HeaderKind kind, std::uint32_t headerSize, std::uint32_t c
         switch (compression) {
             case kXOBBmpPng:
                 encoding = XOBBmpEncoding::kPng;
-                return Error::kNone;
+                return XOBImageLoadError::kNone;
             case kXOBBmpAlphaBitfields:
                 encoding = XOBBmpEncoding::kBitfields;
-                return Error::kNone;
+                return XOBImageLoadError::kNone;
             case kXOBBmpCmyk:
             case kXOBBmpCmykRle8:
             case kXOBBmpCmykRle4:
-                return XOBFailLoad(Error::kUnsupported,
+                return XOBFailLoad(XOBImageLoadError::kUnsupported,
                                    "BMP compression %u (CMYK, for metafiles) is not supported",
                                    compression);
             default:
                 break;
         }
     }
-    return XOBFailLoad(Error::kCorrupt, "BMP compression %u is not one %s bitmaps define",
-                       compression, os2 ? "OS/2 2.x" : "Windows");
+    return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                       "BMP compression %u is not one %s bitmaps define", compression,
+                       os2 ? "OS/2 2.x" : "Windows");
 }
 
 bool IsValidDepth(XOBBmpEncoding encoding, int bitCount) {
@@ -131,27 +131,28 @@ bool IsValidDepth(XOBBmpEncoding encoding, int bitCount) {
     return false;
 }
 
-Error CheckSize(const XOBBmpLayout& layout, const XOBImageLimits& limits) {
-    const Error error = XOBCheckImageSize(layout.mWidth, layout.mHeight, limits);
-    if (error == Error::kCorrupt) {
+XOBImageLoadError CheckSize(const XOBBmpLayout& layout, const XOBImageLimits& limits) {
+    const XOBImageLoadError error = XOBCheckImageSize(layout.mWidth, layout.mHeight, limits);
+    if (error == XOBImageLoadError::kCorrupt) {
         return XOBFailLoad(error, "BMP size %lld x %lld has a side below 1",
                            static_cast<long long>(layout.mWidth),
                            static_cast<long long>(layout.mHeight));
     }
-    if (error != Error::kNone) {
+    if (error != XOBImageLoadError::kNone) {
         return XOBFailLoad(error, "BMP size %lld x %lld is over the size limits",
                            static_cast<long long>(layout.mWidth),
                            static_cast<long long>(layout.mHeight));
     }
-    return Error::kNone;
+    return XOBImageLoadError::kNone;
 }
 
 // The masks come from the info header where it has room for them (Windows
 // headers of 52 bytes and up: red, green, blue; 56 and up: alpha too); those
 // the compression asks for beyond that follow the header. Without BITFIELDS,
 // 16 and 32-bit pixels have the format's default masks, which have no alpha.
-Error ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t headerSize,
-                std::uint32_t compression, XOBBmpLayout& layout, std::size_t& afterMasks) {
+XOBImageLoadError ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t headerSize,
+                            std::uint32_t compression, XOBBmpLayout& layout,
+                            std::size_t& afterMasks) {
     afterMasks = kXOBBmpFileHeaderSize + headerSize;
     if (layout.mEncoding != XOBBmpEncoding::kBitfields) {
         if (layout.mEncoding == XOBBmpEncoding::kRgb && layout.mBitCount == 16) {
@@ -163,7 +164,7 @@ Error ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t heade
             layout.mMasks[1] = 0xff00;
             layout.mMasks[2] = 0xff;
         }
-        return Error::kNone;
+        return XOBImageLoadError::kNone;
     }
     const std::size_t inHeader = headerSize >= kXOBBmpV3HeaderSize   ? 4
                                  : headerSize >= kXOBBmpV2HeaderSize ? 3
@@ -171,7 +172,7 @@ Error ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t heade
     const std::size_t wanted = compression == kXOBBmpAlphaBitfields ? 4 : 3;
     const std::size_t following = wanted > inHeader ? wanted - inHeader : 0;
     if (size < afterMasks + 4 * following) {
-        return XOBFailLoad(Error::kCorrupt, "BMP file ends inside its BITFIELDS masks");
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP file ends inside its BITFIELDS masks");
     }
     for (std::size_t i = 0; i < std::max(wanted, inHeader); ++i) {
         const std::size_t at = i < inHeader ? kXOBBmpFileHeaderSize + XOBBmpField::kMasks + 4 * i
@@ -184,15 +185,16 @@ Error ReadMasks(const unsigned char* data, std::size_t size, std::uint32_t heade
 
 // The pixel data lies where the file header says, after everything else; for
 // an embedded PNG the header gives its length (0: up to the end of the file).
-Error LocatePixels(const unsigned char* data, std::size_t size, const unsigned char* info,
-                   std::size_t afterMasks, XOBBmpLayout& layout) {
+XOBImageLoadError LocatePixels(const unsigned char* data, std::size_t size,
+                               const unsigned char* info, std::size_t afterMasks,
+                               XOBBmpLayout& layout) {
     const std::uint32_t offset = XOBReadLittleEndian32(data + XOBBmpField::kPixelOffset);
     if (offset < afterMasks) {
-        return XOBFailLoad(Error::kCorrupt, "BMP pixel data offset %u lies inside the headers",
-                           offset);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP pixel data offset %u lies inside the headers", offset);
     }
     if (offset > size) {
-        return XOBFailLoad(Error::kCorrupt,
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
                            "BMP pixel data offset %u lies past the end of the file (%zu bytes)",
                            offset, size);
     }
@@ -201,12 +203,12 @@ Error LocatePixels(const unsigned char* data, std::size_t size, const unsigned c
     if (layout.mEncoding == XOBBmpEncoding::kPng) {
         const std::uint32_t declared = XOBReadLittleEndian32(info + XOBBmpField::kImageSize);
         if (declared > layout.mPixelBytes) {
-            return XOBFailLoad(Error::kCorrupt,
+            return XOBFailLoad(XOBImageLoadError::kCorrupt,
                                "BMP embedded PNG of %u bytes passes the end of the file", declared);
         }
         if (declared > 0) layout.mPixelBytes = declared;
     }
-    return Error::kNone;
+    return XOBImageLoadError::kNone;
 }
 
 }  // namespace
@@ -214,19 +216,19 @@ Error LocatePixels(const unsigned char* data, std::size_t size, const unsigned c
 XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBBmpLayout& layout) {
     if (size < kXOBBmpFileHeaderSize + 4) {
-        return XOBFailLoad(Error::kCorrupt, "BMP file of %zu bytes ends before its info header",
-                           size);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP file of %zu bytes ends before its info header", size);
     }
     const unsigned char* info = data + kXOBBmpFileHeaderSize;
     const std::uint32_t headerSize = XOBReadLittleEndian32(info + XOBBmpField::kHeaderSize);
     HeaderKind kind = HeaderKind::kWindows;
     if (!ClassifyHeader(headerSize, kind)) {
-        return XOBFailLoad(Error::kCorrupt, "BMP info header size %u is not one the format defines",
-                           headerSize);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP info header size %u is not one the format defines", headerSize);
     }
     if (size < kXOBBmpFileHeaderSize + headerSize) {
-        return XOBFailLoad(Error::kCorrupt, "BMP file ends inside its %u-byte info header",
-                           headerSize);
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP file ends inside its %u-byte info header", headerSize);
     }
 
     std::uint32_t planes = 0;
@@ -260,22 +262,25 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
         layout.mTopDown = true;
         layout.mHeight = -layout.mHeight;
     }
-    if (planes != 1) return XOBFailLoad(Error::kCorrupt, "BMP has %u planes, not 1", planes);
-    const Error encodingError =
+    if (planes != 1) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP has %u planes, not 1", planes);
+    }
+    const XOBImageLoadError encodingError =
         ResolveEncoding(kind, headerSize, compression, layout.mBitCount, layout.mEncoding);
-    if (encodingError != Error::kNone) return encodingError;
+    if (encodingError != XOBImageLoadError::kNone) return encodingError;
     if (!IsValidDepth(layout.mEncoding, layout.mBitCount)) {
-        return XOBFailLoad(Error::kCorrupt, "BMP bit count %d does not go with %s",
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP bit count %d does not go with %s",
                            layout.mBitCount, EncodingName(layout.mEncoding));
     }
-    const Error sizeError = CheckSize(layout, limits);
-    if (sizeError != Error::kNone) return sizeError;
+    const XOBImageLoadError sizeError = CheckSize(layout, limits);
+    if (sizeError != XOBImageLoadError::kNone) return sizeError;
 
     std::size_t afterMasks = 0;
-    const Error maskError = ReadMasks(data, size, headerSize, compression, layout, afterMasks);
-    if (maskError != Error::kNone) return maskError;
-    const Error pixelError = LocatePixels(data, size, info, afterMasks, layout);
-    if (pixelError != Error::kNone) return pixelError;
+    const XOBImageLoadError maskError =
+        ReadMasks(data, size, headerSize, compression, layout, afterMasks);
+    if (maskError != XOBImageLoadError::kNone) return maskError;
+    const XOBImageLoadError pixelError = LocatePixels(data, size, info, afterMasks, layout);
+    if (pixelError != XOBImageLoadError::kNone) return pixelError;
     if (layout.mBitCount <= 8 && layout.mEncoding != XOBBmpEncoding::kPng) {
         // A palette may be shorter than the depth allows (the pixel data can
         // start right after it) and may claim more entries than it can use.
@@ -285,5 +290,5 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
         layout.mPaletteOffset = afterMasks;
         layout.mPaletteCount = std::min(declared, held);
     }
-    return Error::kNone;
+    return XOBImageLoadError::kNone;
 }

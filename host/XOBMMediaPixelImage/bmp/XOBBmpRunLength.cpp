@@ -8,8 +8,6 @@
 
 namespace {
 
-using Error = XOBImageLoadError;
-
 // The escapes, the second byte after a count of 0.
 enum Escape : unsigned { kEndOfLine = 0, kEndOfBitmap = 1, kJump = 2 };
 
@@ -38,7 +36,7 @@ XOBImageLoadError XOBDecodeBmpRunLength(const unsigned char* data, std::size_t s
     XOBBmpPalette palette;
     if (!trueColour) XOBReadBmpPalette(data, layout, palette);
     const auto endsEarly = [&] {
-        return XOBFailLoad(Error::kCorrupt, "BMP %s data ends before the last row",
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP %s data ends before the last row",
                            NameOf(encoding));
     };
 
@@ -100,5 +98,5 @@ XOBImageLoadError XOBDecodeBmpRunLength(const unsigned char* data, std::size_t s
             x += written;
         }
     }
-    return Error::kNone;
+    return XOBImageLoadError::kNone;
 }

@@ -12,6 +12,7 @@
 #include "XOBBmpBitfields.h"
 #include "XOBBmpPalette.h"
 #include "XOBBmpVectorRows.h"
+#include "XOBByteOrder.h"
 
 namespace {
 
@@ -114,22 +115,6 @@ BgrRowFunction ChooseBgrRow() {
     return DecodeBgrRowByBytes;
 }
 
-std::uint32_t LoadLittleEndian32(const unsigned char* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, 4);
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    value = __builtin_bswap32(value);
-#endif
-    return value;
-}
-
-void StoreLittleEndian32(unsigned char* p, std::uint32_t value) {
-#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    value = __builtin_bswap32(value);
-#endif
-    std::memcpy(p, &value, 4);
-}
-
 // 32-bit pixels with the usual masks, blue in the low byte: each output word is
 // the stored one with red and blue swapped, and `fill` set in the alpha byte
 // when the file has no alpha. Word by word, so `source` may be `out` (rows
@@ -137,9 +122,9 @@ void StoreLittleEndian32(unsigned char* p, std::uint32_t value) {
 void DecodeBgraPixels(const unsigned char* source, std::int64_t count, std::uint32_t fill,
                       unsigned char* out) {
     for (std::int64_t x = 0; x < count; ++x) {
-        const std::uint32_t p = LoadLittleEndian32(source + 4 * x);
-        StoreLittleEndian32(out + 4 * x,
-                            (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 | fill);
+        const std::uint32_t p = XOBReadLittleEndian32(source + 4 * x);
+        XOBWriteLittleEndian32(out + 4 * x,
+                               (p & 0xff00ff00u) | (p >> 16 & 0xffu) | (p & 0xffu) << 16 | fill);
     }
 }
 

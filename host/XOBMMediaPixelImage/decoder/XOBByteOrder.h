@@ -5,6 +5,8 @@
 
 // Multi-byte numbers as the file formats store them: PNG most significant byte
 // first, BMP least significant first. `bytes` must hold the whole number.
+// Compilers turn each into one load or store (and a swap on a big-endian
+// processor).
 
 inline std::uint32_t XOBReadBigEndian32(const unsigned char* bytes) noexcept {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -22,6 +24,13 @@ inline std::uint16_t XOBReadLittleEndian16(const unsigned char* bytes) noexcept 
 inline std::uint32_t XOBReadLittleEndian32(const unsigned char* bytes) noexcept {
     return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
            std::uint32_t{bytes[3]} << 24;
+}
+
+inline void XOBWriteLittleEndian32(unsigned char* bytes, std::uint32_t value) noexcept {
+    bytes[0] = static_cast<unsigned char>(value);
+    bytes[1] = static_cast<unsigned char>(value >> 8);
+    bytes[2] = static_cast<unsigned char>(value >> 16);
+    bytes[3] = static_cast<unsigned char>(value >> 24);
 }
 
 #endif

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "XOBPixelImage.h"
+#include "XOBImageLoadError.h"
 
 // Where a read puts some of the bytes it reads.
 struct XOBByteSpan {

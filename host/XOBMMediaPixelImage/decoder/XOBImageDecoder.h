@@ -7,7 +7,8 @@
 
 #include "XOBByteSource.h"
 #include "XOBDecodeBudget.h"
-#include "XOBPixelImage.h"
+#include "XOBImageLimits.h"
+#include "XOBImageLoadError.h"
 
 // The contract between XOBPixelImage and each file-format decoder; internal to
 // the image library, not installed.
@@ -22,8 +23,9 @@
 class XOBDecodeTarget {
 public:
     // An uninitialised buffer of width * height * 4 + extraBytes bytes, or null
-    // when the budget has no room for it or memory runs out (the decoder then
-    // gives kOutOfMemory). The pixels are its first width * height * 4 bytes;
+    // when the budget has no room for it (Budget().Refused(): the decoder then
+    // gives Budget().FailOverBudget, kOverLimits) or memory runs out (the
+    // decoder gives kOutOfMemory). The pixels are its first width * height * 4 bytes;
     // the extra bytes after them are the decoder's to work in, so that it needs
     // no second large buffer. The buffer is charged to Budget() for as long as
     // the target holds it.
@@ -38,9 +40,17 @@ public:
     virtual void TrimPixels() noexcept = 0;
     // Pixels per millimetre that the file stores; not called when it stores none.
     virtual void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) = 0;
+    // The same from pixels per metre, as PNG and BMP files store it.
+    void SetResolutionPerMetre(std::int64_t pixelsPerMetreX, std::int64_t pixelsPerMetreY) {
+        constexpr float kMillimetersPerMetre = 1000;
+        SetResolution(static_cast<float>(pixelsPerMetreX) / kMillimetersPerMetre,
+                      static_cast<float>(pixelsPerMetreY) / kMillimetersPerMetre);
+    }
 
     // What this decode may still allocate: a decoder charges every working
-    // buffer here before it allocates it, and refunds it when it frees it.
+    // buffer here before it allocates it (XOBChargedBuffer), and refunds it
+    // when it frees it; memory a library allocates for it too
+    // (XOBLibraryHeap.h).
     XOBDecodeBudget& Budget() noexcept { return mBudget; }
 
 protected:

@@ -7,7 +7,7 @@
 
 #include "XOBByteSource.h"
 #include "XOBImageFormats.h"
-#include "XOBPixelImage.h"
+#include "XOBImageLoadError.h"
 
 // An image file open for reading, and the format its first bytes tell. As a
 // byte source it reads at any offset, within the size the file had when it was

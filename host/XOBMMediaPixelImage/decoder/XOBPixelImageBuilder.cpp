@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "XOBDecodedPixels.h"
+#include "XOBPixelImage.h"
+
 namespace {
 
 constexpr float kMillimetersPerInch = 25.4f;
@@ -59,14 +62,15 @@ void XOBPixelImageBuilder::SetResolution(float pixelsPerMillimeterX, float pixel
 }
 
 XOBPixelImage* XOBPixelImageBuilder::Build(bool readOnly) {
-    auto* image = new XOBPixelImage();
-    image->mWidth = mWidth;
-    image->mHeight = mHeight;
-    image->mPixels = mPixels;
-    image->mPixelsPerMillimeterX = mPixelsPerMillimeterX;
-    image->mPixelsPerMillimeterY = mPixelsPerMillimeterY;
-    image->mFormatName = mFormatName;
-    image->mReadOnly = readOnly;
+    XOBDecodedPixels pixels;
+    pixels.mWidth = mWidth;
+    pixels.mHeight = mHeight;
+    pixels.mPixels = mPixels;
+    pixels.mPixelsPerMillimeterX = mPixelsPerMillimeterX;
+    pixels.mPixelsPerMillimeterY = mPixelsPerMillimeterY;
+    pixels.mFormatName = mFormatName;
+    pixels.mReadOnly = readOnly;
+    XOBPixelImage* image = XOBAdoptDecodedPixels(pixels);
     mPixels = nullptr;
     return image;
 }

@@ -5,6 +5,8 @@
 
 #include "XOBImageDecoder.h"
 
+class XOBPixelImage;
+
 // The decode target behind XOBPixelImage's factories: it allocates the one
 // pixel buffer a decoder fills and hands that buffer to the image it builds.
 // Until Build takes the buffer, the builder owns it and frees it when it goes,

@@ -77,7 +77,7 @@ XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
         chunk.mStart = data + offset;
         chunk.mLength = XOBReadBigEndian32(chunk.mStart);
         chunk.mType = XOBReadBigEndian32(chunk.mStart + 4);
-        chunk.mData = chunk.mStart + 8;
+        chunk.mData = chunk.mStart + kXOBPngChunkHeaderBytes;
         const unsigned char* type = chunk.mStart + 4;
         if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) {
             return XOBFailLoad(kCorrupt, "chunk type %02x %02x %02x %02x is not four letters",

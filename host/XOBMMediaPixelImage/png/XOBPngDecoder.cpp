@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <new>
 
+#include "XOBLibraryHeap.h"
 #include "XOBPngChunks.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
@@ -23,21 +22,11 @@ std::size_t PixelBytes(const XOBPngHeader& header) {
     return std::size_t{header.mWidth} * header.mHeight * 4;
 }
 
-// What a decode may hold at once: twice the decoded-bytes limit, and room for
-// the rows and filter bytes of an image at that limit. With an inflater of
-// its own and the image object that stays within the 1 MiB beyond twice the
-// limit that XOBPixelImage promises.
-constexpr std::size_t kWorkingSlackBytes = std::size_t(768) << 10;
-
 XOBImageLoadError FailOutOfMemory(const char* what) {
     return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for %s", what);
 }
 
 std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
-
-std::size_t WorkingBudget(const XOBImageLimits& limits) {
-    return Sum(Sum(limits.mMaxDecodedBytes, limits.mMaxDecodedBytes), kWorkingSlackBytes);
-}
 
 // A plain image inflated whole into its own pixel buffer needs this many
 // bytes beyond the pixels: for the filtered rows when they are longer than
@@ -57,16 +46,6 @@ bool DecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes) {
            WholeExtraBytes(chunks) > Sum(PixelBytes(chunks.mHeader), fileBytes) / 5;
 }
 
-// The bytes every buffer of the decode holds at its peak: the scratch rows
-// and the pixels, with the extra bytes of a whole inflate or the piece of a
-// streamed one.
-std::size_t WorkingBytes(const XOBPngChunks& chunks, bool streamed) {
-    const XOBPngHeader& header = chunks.mHeader;
-    const std::size_t besides =
-        streamed ? XOBPngStreamedPieceBytes(header) : WholeExtraBytes(chunks);
-    return Sum(Sum(PixelBytes(header), besides), XOBPngRowDecoder::ScratchBytes(header));
-}
-
 // A plain image is inflated into its own pixel buffer, long enough for the
 // pixels and for the filtered rows together with, when the image data is
 // split over several IDAT chunks, the stream joined from them: the filtered
@@ -84,21 +63,28 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = PixelBytes(header);
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    const std::size_t inflateBytes = filteredSize + joinedBytes;  // within the working budget
+    // No overflow: the filtered rows are about as long as the pixels, which
+    // the limits bound, and the joined data is part of the file.
+    const std::size_t inflateBytes = filteredSize + joinedBytes;
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
     rows.Start(header.mWidth);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
-    if (!pixels) return FailOutOfMemory("the pixels");
+    if (!pixels) {
+        if (target.Budget().Refused()) {
+            return target.Budget().FailOverBudget("the pixels and filtered rows", bufferBytes);
+        }
+        return FailOutOfMemory("the pixels");
+    }
 
     unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
-    const XOBImageLoadError error = XOBInflatePngImageData(chunks, filtered, filteredSize, pixels);
+    const XOBImageLoadError error =
+        XOBInflatePngImageData(chunks, filtered, filteredSize, pixels, target.Budget());
     if (error != XOBImageLoadError::kNone) return error;
     const unsigned char* cursor = filtered;
     if (!rows.DecodeRows(cursor, header.mHeight, pixels, std::size_t{header.mWidth} * 4, 1)) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
-                           rows.BadFilterType(), rows.BadFilterRow());
+        return rows.FailFilterType(0);
     }
     if (bufferBytes > pixelBytes) target.TrimPixels();
     return XOBImageLoadError::kNone;
@@ -119,26 +105,30 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                            "image data of %zu bytes cannot hold the %zu-byte filtered image",
                            chunks.mImageDataBytes, filteredSize);
     }
-    const bool streamed = DecodesStreamed(chunks, size);
-    const std::size_t workingBytes = WorkingBytes(chunks, streamed);
-    if (workingBytes > WorkingBudget(limits)) {
-        return XOBFailLoad(XOBImageLoadError::kOverLimits,
-                           "decoding needs %zu bytes, more than twice the %zu decoded bytes "
-                           "the limits allow",
-                           workingBytes, limits.mMaxDecodedBytes);
+    // Every buffer below is charged to the target's budget before it is
+    // allocated, the inflaters' memory too, so the first that does not fit
+    // ends the decode.
+    XOBDecodeBudget& budget = target.Budget();
+    const XOBLibraryHeapScope inflaterMemory(budget);
+    if (!inflaterMemory.Charged()) {
+        return budget.FailOverBudget("the inflater", XOBLibraryHeapScope::HeldBytes());
     }
-
     const XOBPngRowExpander expander(chunks);
     XOBPngRowDecoder rows(header, expander);
-    if (!rows.Allocate()) return FailOutOfMemory("the row buffers");
+    if (!rows.Allocate(budget)) {
+        if (budget.Refused()) {
+            return budget.FailOverBudget("the scratch rows",
+                                         XOBPngRowDecoder::ScratchBytes(header));
+        }
+        return FailOutOfMemory("the row buffers");
+    }
 
-    error = streamed ? XOBDecodePngStreamed(chunks, rows, target)
-                     : DecodePlain(chunks, filteredSize, rows, target);
+    error = DecodesStreamed(chunks, size) ? XOBDecodePngStreamed(chunks, rows, target)
+                                          : DecodePlain(chunks, filteredSize, rows, target);
     if (error != XOBImageLoadError::kNone) return error;
 
     if (chunks.mPixelsPerMetreX != 0) {
-        target.SetResolution(static_cast<float>(chunks.mPixelsPerMetreX) / 1000.0f,
-                             static_cast<float>(chunks.mPixelsPerMetreY) / 1000.0f);
+        target.SetResolutionPerMetre(chunks.mPixelsPerMetreX, chunks.mPixelsPerMetreY);
     }
     return XOBImageLoadError::kNone;
 }

@@ -17,22 +17,22 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 //
 // Gives kNone, kCorrupt (not a PNG, malformed, truncated before IEND, a CRC
 // error, damaged image data, or image data longer than any zlib stream of the
-// filtered image can be), kOverLimits (the header breaks `limits`, the
-// buffers below would hold more than twice limits.mMaxDecodedBytes, or an
-// ancillary chunk is larger than limits.mMaxAncillaryBytes; all checked
-// before any allocation) or kOutOfMemory.
+// filtered image can be), kOverLimits (the header breaks `limits`, an
+// ancillary chunk is larger than limits.mMaxAncillaryBytes, or a buffer does
+// not fit target.Budget(); each checked before it is allocated) or
+// kOutOfMemory.
 //
-// Memory: besides the pixels, three rows and the inflaters, each kept for the
-// process (a decode finding one in use makes its own). A plain image is inflated
-// in one call into its own pixel buffer, asked for with as many extra bytes
-// as its filtered rows (and the compressed data, joined, when it is split
-// over several IDAT chunks) need beyond the pixels, and trimmed back to them
-// once decoded; unless those extra bytes would pass a fifth of the pixels and
-// the file together (16-bit RGB and RGBA, and some split image data), when it
-// is decoded as an interlaced image always is: inflated a piece of rows at a
-// time, a sixteenth of the pixels up to 64 KiB, straight from the chunks, and
-// each piece unfiltered into the pixels before the next. So a decode holds at
-// its peak no more than the file, the pixels and a fifth of both, with the rows.
+// Memory, every byte of it charged to target.Budget(): besides the pixels,
+// the scratch rows (XOBPngRowDecoder) and the inflaters, each kept for the
+// process (a decode finding one in use makes its own). A plain image is inflated in one
+// call into its own pixel buffer, asked for with as many extra bytes as its
+// filtered rows (and the compressed data, joined, when it is split over
+// several IDAT chunks) need beyond the pixels, and trimmed back to them once
+// decoded; unless those extra bytes would pass a fifth of the pixels and the
+// file together (16-bit RGB and RGBA, and some split image data), when it is
+// decoded as an interlaced image always is: inflated a piece of rows at a
+// time (XOBPngStreamedPieceBytes), straight from the chunks, and each piece
+// unfiltered into the pixels before the next.
 XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 

@@ -28,8 +28,9 @@ inline constexpr std::uint32_t kTransparency = XOBPngChunkType("tRNS");
 inline constexpr std::uint32_t kPhysicalSize = XOBPngChunkType("pHYs");
 }  // namespace XOBPngChunk
 
-// A chunk's length, type and CRC, around its data.
-inline constexpr std::size_t kXOBPngChunkOverhead = 12;
+// A chunk's length and type, before its data, and with its CRC after it.
+inline constexpr std::size_t kXOBPngChunkHeaderBytes = 8;
+inline constexpr std::size_t kXOBPngChunkOverhead = kXOBPngChunkHeaderBytes + 4;
 
 // The longest zlib stream that inflates to `inflatedBytes` bytes: stored
 // blocks of at most 65,535 bytes, 5 bytes of block header each, between the

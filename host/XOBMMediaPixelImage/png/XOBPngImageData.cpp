@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "XOBByteOrder.h"
+#include "XOBPngFormat.h"
 #include "XOBProcessState.h"
 
 namespace {
@@ -34,14 +35,19 @@ private:
 
 XOBProcessState<Decompressor> gKeptDecompressor;
 
+// What the inflater holds, charged to each decode that uses it: libdeflate
+// allocates it in one block of about 12 KiB, and its allocator can be set only
+// for the whole process, which a library must leave to the application.
+constexpr std::size_t kDecompressorBytes = std::size_t(16) << 10;
+
 // The IDAT chunks of a run follow each other directly: length, type, data, CRC.
 void JoinImageChunks(const XOBPngChunks& chunks, unsigned char* out) {
     const unsigned char* chunk = chunks.mFirstImageChunk;
     for (std::size_t i = 0; i < chunks.mImageChunkCount; ++i) {
         const std::uint32_t length = XOBReadBigEndian32(chunk);
-        std::memcpy(out, chunk + 8, length);
+        std::memcpy(out, chunk + kXOBPngChunkHeaderBytes, length);
         out += length;
-        chunk += 12 + std::size_t{length};
+        chunk += kXOBPngChunkOverhead + std::size_t{length};
     }
 }
 
@@ -102,8 +108,10 @@ XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept {
 }
 
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
-                                         std::size_t filteredSize,
-                                         unsigned char* joinSpace) noexcept {
+                                         std::size_t filteredSize, unsigned char* joinSpace,
+                                         XOBDecodeBudget& budget) noexcept {
+    const XOBBudgetCharge charge(budget, kDecompressorBytes);
+    if (!charge.Charged()) return budget.FailOverBudget("the inflater", kDecompressorBytes);
     const XOBLockedState<Decompressor> kept = gKeptDecompressor.TryLock();
     Decompressor own;
     libdeflate_decompressor* const decompressor = (kept ? *kept : own).Get();
@@ -111,7 +119,7 @@ XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned ch
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
     }
 
-    const unsigned char* stream = chunks.mFirstImageChunk + 8;
+    const unsigned char* stream = chunks.mFirstImageChunk + kXOBPngChunkHeaderBytes;
     if (chunks.mImageChunkCount > 1) {
         JoinImageChunks(chunks, joinSpace);
         stream = joinSpace;

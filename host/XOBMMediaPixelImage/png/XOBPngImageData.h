@@ -20,9 +20,10 @@ XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept;
 // long: a stream that is damaged, fails its Adler-32 check, or holds fewer or
 // more bytes gives kCorrupt. A single IDAT is inflated where it lies; several
 // are joined first at `joinSpace`, chunks.mImageDataBytes bytes apart from
-// `filtered`. Gives kNone, kCorrupt or kOutOfMemory.
+// `filtered`. The inflater, this thread's, is charged to `budget` while it
+// works. Gives kNone, kCorrupt, kOverLimits or kOutOfMemory.
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
-                                         std::size_t filteredSize,
-                                         unsigned char* joinSpace) noexcept;
+                                         std::size_t filteredSize, unsigned char* joinSpace,
+                                         XOBDecodeBudget& budget) noexcept;
 
 #endif

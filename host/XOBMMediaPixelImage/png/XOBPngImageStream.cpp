@@ -12,8 +12,18 @@
 #include <new>
 
 #include "XOBByteOrder.h"
+#include "XOBLibraryHeap.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
+
+namespace {
+
+voidpf Allocate(voidpf, uInt items, uInt size) {
+    return XOBLibraryAllocate(std::size_t{items} * size);
+}
+void Free(voidpf, voidpf block) { XOBLibraryFree(block); }
+
+}  // namespace
 
 // A raw-deflate inflater, made on first use; zlib keeps its 32 KiB window
 // from one image to the next.
@@ -30,6 +40,8 @@ public:
     z_stream* Reset() noexcept {
         if (mReady) return inflateReset(&mStream) == Z_OK ? &mStream : nullptr;
         mStream = z_stream{};
+        mStream.zalloc = Allocate;
+        mStream.zfree = Free;
         // Negative window bits: deflate data without zlib framing, which the
         // stream reads and checks itself.
         mReady = inflateInit2(&mStream, -15) == Z_OK;
@@ -57,7 +69,7 @@ constexpr std::size_t kMaxPiece = UINT_MAX;
 bool XOBPngImageStream::NextChunk() noexcept {
     if (mChunksLeft == 0) return false;
     const std::uint32_t length = XOBReadBigEndian32(mNextChunk);
-    mStream->next_in = mNextChunk + 8;
+    mStream->next_in = mNextChunk + kXOBPngChunkHeaderBytes;
     mStream->avail_in = length;  // a chunk's length is below 2^31
     mNextChunk += kXOBPngChunkOverhead + std::size_t{length};
     --mChunksLeft;
@@ -79,16 +91,23 @@ std::size_t XOBPngImageStream::Take(unsigned char* out, std::size_t size) noexce
 XOBPngImageStream::XOBPngImageStream() noexcept = default;
 XOBPngImageStream::~XOBPngImageStream() = default;
 
-XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks) noexcept {
+XOBImageLoadError XOBPngImageStream::FailMemory() const noexcept {
+    if (mBudget->Refused()) {
+        return mBudget->FailOverBudget("the inflater", XOBLibraryHeapScope::RefusedBytes());
+    }
+    return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
+}
+
+XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks,
+                                          XOBDecodeBudget& budget) noexcept {
+    mBudget = &budget;
     if (!mKeptInflater && !mOwnInflater) {
         mKeptInflater = gKeptInflater.TryLock();
         if (!mKeptInflater) mOwnInflater.reset(new (std::nothrow) XOBPngInflater);
     }
     XOBPngInflater* const inflater = mKeptInflater ? &*mKeptInflater : mOwnInflater.get();
     mStream = inflater ? inflater->Reset() : nullptr;
-    if (!mStream) {
-        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
-    }
+    if (!mStream) return FailMemory();
     mNextChunk = chunks.mFirstImageChunk;
     mChunksLeft = chunks.mImageChunkCount;
     mStream->avail_in = 0;
@@ -117,9 +136,7 @@ XOBImageLoadError XOBPngImageStream::Read(unsigned char* out, std::size_t bytes)
         if (result == Z_STREAM_END && bytes > 0) {
             return XOBFailLoad(kCorrupt, "image data ends before the last row");
         }
-        if (result == Z_MEM_ERROR) {
-            return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
-        }
+        if (result == Z_MEM_ERROR) return FailMemory();
         if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
             return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
         }
@@ -142,9 +159,7 @@ XOBImageLoadError XOBPngImageStream::Close() noexcept {
                                mFilteredBytes);
         }
         if (result == Z_STREAM_END) break;
-        if (result == Z_MEM_ERROR) {
-            return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
-        }
+        if (result == Z_MEM_ERROR) return FailMemory();
         const bool wantsInput = result == Z_OK || result == Z_BUF_ERROR;
         if (!wantsInput || (mStream->avail_in == 0 && !NextChunk())) {
             return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");

@@ -1,7 +1,6 @@
 #include "XOBPngRowDecoder.h"
 
 #include <cstring>
-#include <new>
 
 #include "XOBPngFormat.h"
 #include "XOBPngUnfilter.h"
@@ -25,14 +24,24 @@ std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept 
     return ScratchRows(header) * header.RowBytes(header.mWidth) + rgbaBytes;
 }
 
-bool XOBPngRowDecoder::Allocate() noexcept {
+bool XOBPngRowDecoder::Allocate(XOBDecodeBudget& budget) noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
-    mScratch.reset(new (std::nothrow) unsigned char[ScratchBytes(mHeader)]);
-    if (!mScratch) return false;
+    unsigned char* const scratch = mScratch.Allocate(budget, ScratchBytes(mHeader));
+    if (!scratch) return false;
     mScratchRows = ScratchRows(mHeader);
-    for (int i = 0; i < mScratchRows; ++i) mRows[i] = mScratch.get() + i * rowBytes;
+    for (int i = 0; i < mScratchRows; ++i) mRows[i] = scratch + i * rowBytes;
     mRgba = mRows[mScratchRows - 1] + rowBytes;
     return true;
+}
+
+XOBImageLoadError XOBPngRowDecoder::FailFilterType(int pass) const noexcept {
+    if (pass == 0) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "unknown filter type %u in row %u",
+                           mBadFilterType, mBadFilterRow);
+    }
+    return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                       "unknown filter type %u in row %u of interlace pass %d", mBadFilterType,
+                       mBadFilterRow, pass);
 }
 
 void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,

@@ -3,17 +3,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
+#include "XOBImageDecoder.h"
 #include "XOBPngHeader.h"
 #include "XOBPngRowExpander.h"
 
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
-// scratch (the rows being unfiltered and the one above them: five for 3- and
-// 4-byte pixels of images at least 32 rows high, whose rows may go four at a
-// time, else three) and one RGBA row for passes, whose pixels are spread out
-// afterwards.
+// scratch (ScratchBytes: the rows being unfiltered and the one above them)
+// and one RGBA row for passes, whose pixels are spread out afterwards.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
@@ -22,8 +20,9 @@ public:
     // The bytes Allocate asks for.
     static std::size_t ScratchBytes(const XOBPngHeader& header) noexcept;
 
-    // Allocates the scratch rows; false when memory runs out.
-    bool Allocate() noexcept;
+    // Allocates the scratch rows, charged to `budget`; false when the budget
+    // refuses them (budget.Refused()) or memory runs out.
+    bool Allocate(XOBDecodeBudget& budget) noexcept;
 
     // Starts an image, or an Adam7 pass, of `width` pixels a row: its first
     // row is filtered against a row of zeros.
@@ -38,11 +37,13 @@ public:
     // ends before the next filtered row starts. Adam7 passes, which never
     // share a buffer with the image, are unfiltered straight into `out` where
     // they can be (RGBA8, the pass of whole rows). False for an unknown filter
-    // type, which BadFilterType and BadFilterRow (counted from Start) then tell.
+    // type, which FailFilterType then records.
     bool DecodeRows(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
                     std::size_t rowStep, std::uint32_t pixelStep) noexcept;
-    unsigned BadFilterType() const noexcept { return mBadFilterType; }
-    std::uint32_t BadFilterRow() const noexcept { return mBadFilterRow; }
+    // Records the unknown filter type with its row (counted from Start), and
+    // the Adam7 pass (1 to 7) when `pass` is not 0, as the load's detail;
+    // gives kCorrupt.
+    XOBImageLoadError FailFilterType(int pass) const noexcept;
 
 private:
     // Records the row whose filter type is unknown; false.
@@ -58,10 +59,12 @@ private:
 
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
+    // Five rows for 3- and 4-byte pixels of images at least
+    // kMinQuadImageHeight rows high, whose rows may go four at a time, else three.
     static constexpr int kMaxScratchRows = 5;
     static constexpr std::uint32_t kMinQuadImageHeight = 32;
     static int ScratchRows(const XOBPngHeader& header) noexcept;
-    std::unique_ptr<unsigned char[]> mScratch;
+    XOBChargedBuffer mScratch;
     unsigned char* mRows[kMaxScratchRows] = {};
     int mScratchRows = 0;
     unsigned char* mRgba = nullptr;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
-#include <new>
 
 #include "XOBPngAdam7.h"
 #include "XOBPngImageStream.h"
@@ -29,14 +27,22 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
                                        XOBDecodeTarget& target) noexcept {
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pieceBytes = XOBPngStreamedPieceBytes(header);
-    const std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[pieceBytes]);
-    if (!piece) return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the rows");
+    XOBDecodeBudget& budget = target.Budget();
+    XOBChargedBuffer piece;
+    if (!piece.Allocate(budget, pieceBytes)) {
+        if (budget.Refused()) return budget.FailOverBudget("a piece of the rows", pieceBytes);
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the rows");
+    }
     XOBPngImageStream stream;
-    XOBImageLoadError error = stream.Open(chunks);
+    XOBImageLoadError error = stream.Open(chunks, budget);
     if (error != XOBImageLoadError::kNone) return error;
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
     if (!pixels) {
+        if (budget.Refused()) {
+            return budget.FailOverBudget("the pixels",
+                                         std::size_t{header.mWidth} * header.mHeight * 4);
+        }
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
     }
 
@@ -57,18 +63,11 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
         rows.Start(width);
         for (std::uint32_t y = 0; y < height; y += rowsPerPiece) {
             const std::uint32_t count = std::min(rowsPerPiece, height - y);
-            error = stream.Read(piece.get(), count * filteredRowBytes);
+            error = stream.Read(piece.Get(), count * filteredRowBytes);
             if (error != XOBImageLoadError::kNone) return error;
-            const unsigned char* cursor = piece.get();
+            const unsigned char* cursor = piece.Get();
             if (!rows.DecodeRows(cursor, count, out, rowStep, pass.mStepX)) {
-                if (!header.mInterlaced) {
-                    return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                                       "unknown filter type %u in row %u", rows.BadFilterType(),
-                                       rows.BadFilterRow());
-                }
-                return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                                   "unknown filter type %u in row %u of interlace pass %d",
-                                   rows.BadFilterType(), rows.BadFilterRow(), p + 1);
+                return rows.FailFilterType(header.mInterlaced ? p + 1 : 0);
             }
             out += count * rowStep;
         }

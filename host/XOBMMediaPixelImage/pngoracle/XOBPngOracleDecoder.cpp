@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "XOBByteOrder.h"
+#include "XOBLibraryHeap.h"
+#include "XOBPngFormat.h"
+
 namespace {
 
 // libpng reads its chunk data through small buffers that the chunk memory cap
@@ -34,28 +38,34 @@ void ReadFromMemory(png_structp png, png_bytep out, std::size_t count) {
 }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-std::uint32_t ReadBigEndian32(const unsigned char* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-           std::uint32_t(bytes[2]) << 8 | bytes[3];
-}
-
 // IHDR must come first and holds the size at a fixed place. Reading it here
 // tells an image over the limits from a broken one, which libpng reports alike.
 XOBImageLoadError CheckHeaderSize(const unsigned char* data, std::size_t size,
                                   const XOBImageLimits& limits) {
-    if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return XOBImageLoadError::kCorrupt;
-    const std::uint32_t width = ReadBigEndian32(data + 16);
-    const std::uint32_t height = ReadBigEndian32(data + 20);
+    constexpr std::size_t kChunkAt = sizeof kXOBPngSignature;
+    constexpr std::size_t kDataAt = kChunkAt + kXOBPngChunkHeaderBytes;  // width, then height
+    if (size < kDataAt + 8 || XOBReadBigEndian32(data + kChunkAt + 4) != XOBPngChunk::kHeader) {
+        return XOBImageLoadError::kCorrupt;
+    }
+    const std::uint32_t width = XOBReadBigEndian32(data + kDataAt);
+    const std::uint32_t height = XOBReadBigEndian32(data + kDataAt + 4);
     if (width > PNG_UINT_31_MAX || height > PNG_UINT_31_MAX) return XOBImageLoadError::kCorrupt;
     return XOBCheckImageSize(width, height, limits);
 }
 
+// libpng allocates everything it holds, its zlib stream included, through
+// these, and so within the decode's budget.
+png_voidp AllocateCharged(png_structp, png_alloc_size_t bytes) { return XOBLibraryAllocate(bytes); }
+void FreeCharged(png_structp, png_voidp block) { XOBLibraryFree(block); }
+
 // Owns libpng's structures: destroyed on every way out, a longjmp included,
-// because the jump lands in DecodeRows, whose caller holds this.
+// because the jump lands in DecodeRows, whose caller holds this. Made and
+// destroyed inside an XOBLibraryHeapScope.
 class PngReadStruct {
 public:
     PngReadStruct() noexcept
-        : mPng(png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning)),
+        : mPng(png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, FailQuietly, IgnoreWarning,
+                                        nullptr, AllocateCharged, FreeCharged)),
           mInfo(mPng ? png_create_info_struct(mPng) : nullptr) {}
     ~PngReadStruct() { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
     PngReadStruct(const PngReadStruct&) = delete;
@@ -96,8 +106,7 @@ void ReportResolution(png_structp png, png_infop info, XOBDecodeTarget& target) 
     int unit = PNG_RESOLUTION_UNKNOWN;
     if (!png_get_pHYs(png, info, &perMetreX, &perMetreY, &unit)) return;
     if (unit != PNG_RESOLUTION_METER) return;  // an aspect ratio only
-    target.SetResolution(static_cast<float>(perMetreX) / 1000.0f,
-                         static_cast<float>(perMetreY) / 1000.0f);
+    target.SetResolutionPerMetre(perMetreX, perMetreY);
 }
 
 // Every libpng call that can fail is made here, after the setjmp, and nothing
@@ -125,7 +134,12 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 
     unsigned char* pixels =
         target.AllocatePixels(static_cast<int>(width), static_cast<int>(height));
-    if (!pixels) return XOBImageLoadError::kOutOfMemory;
+    if (!pixels) {
+        if (target.Budget().Refused()) {
+            return target.Budget().FailOverBudget("the pixels", rowBytes * height);
+        }
+        return XOBImageLoadError::kOutOfMemory;
+    }
     // Each pass fills its own pixels of every row in place, so after the last
     // pass every byte of the buffer is written, and no row is copied.
     for (int pass = 0; pass < passes; ++pass) {
@@ -139,8 +153,7 @@ XOBImageLoadError DecodeRows(const PngReadStruct& reader, MemoryStream& stream,
 }  // namespace
 
 bool XOBSniffPngOracle(const unsigned char* data, std::size_t size) noexcept {
-    constexpr std::size_t kSignatureBytes = 8;
-    return size >= kSignatureBytes && png_sig_cmp(data, 0, kSignatureBytes) == 0;
+    return size >= sizeof kXOBPngSignature && png_sig_cmp(data, 0, sizeof kXOBPngSignature) == 0;
 }
 
 XOBImageLoadError XOBDecodePngOracle(const unsigned char* data, std::size_t size,
@@ -149,8 +162,21 @@ XOBImageLoadError XOBDecodePngOracle(const unsigned char* data, std::size_t size
     const XOBImageLoadError headerError = CheckHeaderSize(data, size, limits);
     if (headerError != XOBImageLoadError::kNone) return headerError;
 
+    XOBDecodeBudget& budget = target.Budget();
+    const XOBLibraryHeapScope libpngMemory(budget);
+    if (!libpngMemory.Charged()) {
+        return budget.FailOverBudget("libpng", XOBLibraryHeapScope::HeldBytes());
+    }
     PngReadStruct reader;
-    if (!reader.mInfo) return XOBImageLoadError::kOutOfMemory;
-    MemoryStream stream{data, size, 0};
-    return DecodeRows(reader, stream, limits, target);
+    XOBImageLoadError error = XOBImageLoadError::kOutOfMemory;
+    if (reader.mInfo) {
+        MemoryStream stream{data, size, 0};
+        error = DecodeRows(reader, stream, limits, target);
+    }
+    // libpng stops at the allocation that the budget refused.
+    if (error != XOBImageLoadError::kNone && error != XOBImageLoadError::kOverLimits &&
+        budget.Refused()) {
+        return budget.FailOverBudget("libpng's buffers", XOBLibraryHeapScope::RefusedBytes());
+    }
+    return error;
 }

@@ -6,7 +6,7 @@
 #include "XOBImageDecoder.h"
 
 // The PNG decoder on libpng: the test oracle that our own PNG decoder is
-// compared against, behind XOBPixelImage only when the build chooses it.
+// compared against, in the tests, fuzzers and benchmarks only.
 
 // True when `data` starts with the PNG signature, as libpng tells it.
 bool XOBSniffPngOracle(const unsigned char* data, std::size_t size) noexcept;

@@ -426,8 +426,8 @@ TEST(PngDecode, RefusesClaimsTheImageDataCannotHold) {
     EXPECT_EQ(target.mAllocations, 0);
 }
 
-// Plain images ask for the pixels before inflating, with or without extra
-// bytes; interlaced ones after.
+// Every image asks for its pixels before inflating: a plain one with or
+// without extra bytes, an interlaced one once its zlib header is read.
 TEST(PngDecode, ReportsTheTargetRunningOutOfMemory) {
     const Bytes rgb = Pattern(2 * 2 * 3);
     const std::vector<std::pair<std::string, Bytes>> files = {
@@ -568,8 +568,8 @@ TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
 // A 16-bit RGBA image (filtered rows twice its pixels) at the decoded-bytes
 // limit is inflated a piece at a time, plain or interlaced, in one IDAT or
 // split, and asks for its pixels alone. Every buffer of a decode still counts
-// against twice the limit before it is allocated: the rows of an image one
-// pixel high and very wide, eight times its pixels, are refused.
+// against the target's budget before it is allocated: the rows of an image
+// one pixel high and very wide, eight times its pixels, are refused.
 TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     constexpr std::uint32_t kSide = 512;
     XOBImageLimits limits;
@@ -591,7 +591,7 @@ TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
         {"interlaced", file(kSide, kSide, true, ImageChunks(ZlibCompress(interlaced), 0))},
     };
     for (const auto& [name, bytes] : streamed) {
-        PngTestTarget target;
+        PngTestTarget target(0xa5, false, limits);
         ASSERT_EQ(Decode(bytes, target, limits), XOBImageLoadError::kNone) << name;
         EXPECT_EQ(target.mExtraBytes, 0u) << name;
         EXPECT_EQ(target.mPixels, Bytes(std::size_t{kSide} * kSide * 4, 0)) << name;
@@ -602,14 +602,14 @@ TEST(PngDecode, CountsEveryWorkingBufferAgainstTheLimits) {
     const Bytes wide =
         file(kWide, 1, false,
              ImageChunks(ZlibCompress(png_test::Unfiltered(Bytes(kWide * 8, 0), kWide * 8)), 0));
-    PngTestTarget refused;
+    PngTestTarget refused(0xa5, false, limits);
     XOBClearLoadErrorDetail();
     EXPECT_EQ(Decode(wide, refused, limits), XOBImageLoadError::kOverLimits);
     EXPECT_EQ(refused.mAllocations, 0);
     EXPECT_EQ(std::string(XOBLoadErrorDetail()).rfind("decoding needs ", 0), 0u)
         << XOBLoadErrorDetail();
     limits.mMaxDecodedBytes *= 4;
-    PngTestTarget target;
+    PngTestTarget target(0xa5, false, limits);
     EXPECT_EQ(Decode(wide, target, limits), XOBImageLoadError::kNone);
 }
 

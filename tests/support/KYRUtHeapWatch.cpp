@@ -1,4 +1,4 @@
-#include "HeapWatch.h"
+#include "KYRUtHeapWatch.h"
 
 #include <malloc.h>
 
@@ -8,7 +8,8 @@
 
 // The allocator is replaced by thin wrappers around glibc's own entry points,
 // which count only while a watch lives: the decoders allocate through malloc,
-// not operator new, and their peak is what the memory benchmarks measure.
+// not operator new, and their peak is what the memory benchmarks and the
+// heap-peak test measure.
 // Every entry point that hands out a block freed by free() is wrapped, so the
 // counts never see a block come back that they did not see go out.
 extern "C" {
@@ -111,22 +112,20 @@ void* pvalloc(std::size_t size) noexcept {
 
 }  // extern "C"
 
-namespace kyrut_bench {
-
-HeapWatch::HeapWatch() noexcept {
+KYRUtHeapWatch::KYRUtHeapWatch() noexcept {
     gGrowth.store(0, std::memory_order_relaxed);
     gPeak.store(0, std::memory_order_relaxed);
     gCounting.store(true, std::memory_order_relaxed);
 }
 
-HeapWatch::~HeapWatch() { gCounting.store(false, std::memory_order_relaxed); }
+KYRUtHeapWatch::~KYRUtHeapWatch() { gCounting.store(false, std::memory_order_relaxed); }
 
-long long HeapWatch::Growth() const noexcept { return gGrowth.load(std::memory_order_relaxed); }
-
-long long HeapWatch::Peak() const noexcept { return gPeak.load(std::memory_order_relaxed); }
-
-long long HeapWatch::BlockBytes(const void* block) noexcept {
-    return static_cast<long long>(malloc_usable_size(const_cast<void*>(block)));
+long long KYRUtHeapWatch::Growth() const noexcept {
+    return gGrowth.load(std::memory_order_relaxed);
 }
 
-}  // namespace kyrut_bench
+long long KYRUtHeapWatch::Peak() const noexcept { return gPeak.load(std::memory_order_relaxed); }
+
+long long KYRUtHeapWatch::BlockBytes(const void* block) noexcept {
+    return static_cast<long long>(malloc_usable_size(const_cast<void*>(block)));
+}
