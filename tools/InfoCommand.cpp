@@ -23,7 +23,8 @@ constexpr const char* kHelp =
     R"(Usage: kyrut-image info NAME --folder F [--png] [--direct] [options]
 
 Loads an image as an application would and prints the path it was loaded from,
-its format, its size in pixels and its physical size.
+its format and variant (such as "JPEG, progressive, YCbCr 4:2:0"), its size in
+pixels and its physical size.
 
 NAME is looked for in the folder F (such as icons/normal) under each graphic
 search folder, in order; when no search folder holds it, the image is loaded
@@ -36,8 +37,9 @@ Options:
   --direct              NAME is the path of the file itself: no search, and
                         neither --folder nor a graphic path is needed
   --json                print one JSON object instead: "name", "found",
-                        "relative_path", "absolute_path", "format", "width",
-                        "height", "width_mm", "height_mm" (when loaded),
+                        "relative_path", "absolute_path", "format",
+                        "format_description", "width", "height", "width_mm",
+                        "height_mm" (when loaded),
                         "error" (why not, or null), and with --trace "probes"
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
@@ -59,6 +61,7 @@ struct Details {
     float widthMm = 0;
     float heightMm = 0;
     std::string format;
+    std::string description;  // the format and its variant: "PNG, 8-bit RGBA"
 };
 
 Details DetailsOf(XOBPixelImage* image) {
@@ -67,6 +70,8 @@ Details DetailsOf(XOBPixelImage* image) {
                                         details.heightMm);
     const char* format = image->GetFormatName();
     details.format = *format ? format : "unknown";
+    const char* description = image->GetFormatDescription();
+    details.description = *description ? description : details.format;
     return details;
 }
 
@@ -74,7 +79,7 @@ void PrintDetails(const std::string& path, const Details& details) {
     char physical[64];
     std::snprintf(physical, sizeof physical, "%.2f x %.2f mm", details.widthMm, details.heightMm);
     PrintResult("path:     " + path);
-    PrintResult("format:   " + details.format);
+    PrintResult("format:   " + details.description);
     PrintResult("pixels:   " + std::to_string(details.width) + " x " +
                 std::to_string(details.height));
     PrintResult(std::string("physical: ") + physical);
@@ -117,6 +122,7 @@ int RunInfo(const CommandLine& line) {
         if (image) {
             const Details details = DetailsOf(image.get());
             json.Add("format", details.format)
+                .Add("format_description", details.description)
                 .Add("width", static_cast<long long>(details.width))
                 .Add("height", static_cast<long long>(details.height))
                 .AddFixed("width_mm", details.widthMm)

@@ -1,6 +1,7 @@
 #include "XOBPixelImage.h"
 
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -35,13 +36,16 @@ bool IsDefinedState(XOBReadOnlyState state) {
     return state == XOB_PIXELS_WRITABLE || state == XOB_PIXELS_READ_ONLY;
 }
 
-// Runs `decode` (limits, target) into a new image of `format`.
-template <typename DecodeFunction>
-XOBPixelImage* Decode(const XOBImageFormat& format, XOBReadOnlyState state, DecodeFunction decode) {
+// Runs `decode` (limits, target) into a new image of `format`, then
+// `describe` (builder) once it succeeds.
+template <typename DecodeFunction, typename DescribeFunction>
+XOBPixelImage* Decode(const XOBImageFormat& format, XOBReadOnlyState state, DecodeFunction decode,
+                      DescribeFunction describe) {
     const XOBImageLimits limits = XOBPixelImage::GetLimits();
     XOBPixelImageBuilder builder(format.mName, limits);
     const XOBImageLoadError error = decode(limits, builder);
     if (error != XOBImageLoadError::kNone) return Fail(error);
+    describe(builder);
     XOBPixelImage* image = builder.Build(state == XOB_PIXELS_READ_ONLY);
     tLastLoadError = XOBImageLoadError::kNone;
     XOBClearLoadErrorDetail();
@@ -50,9 +54,24 @@ XOBPixelImage* Decode(const XOBImageFormat& format, XOBReadOnlyState state, Deco
 
 XOBPixelImage* DecodeMemory(const XOBImageFormat& format, const unsigned char* data,
                             std::size_t size, XOBReadOnlyState state) {
-    return Decode(format, state, [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
-        return format.mDecode(data, size, limits, target);
-    });
+    return Decode(
+        format, state,
+        [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
+            return format.mDecode(data, size, limits, target);
+        },
+        [&](XOBPixelImageBuilder& builder) { builder.Describe(format.mDescribe, data, size); });
+}
+
+// A file decoded where it lies is described from its first bytes, read again:
+// the decoder has not kept them.
+void DescribeFromHead(const XOBImageFormat& format, XOBImageFile& file,
+                      XOBPixelImageBuilder& builder) {
+    if (!format.mDescribe) return;
+    unsigned char head[kXOBDescribeHeadBytes];
+    const std::size_t size =
+        file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
+    if (file.Read(0, head, size) != XOBImageLoadError::kNone) return;
+    builder.Describe(format.mDescribe, head, size);
 }
 
 XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags) {
@@ -69,10 +88,12 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
         // it needs it, rows straight into the pixels; the others get the
         // whole file in memory.
         if (format.mDecodeSource) {
-            return Decode(format, state,
-                          [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
-                              return format.mDecodeSource(file, limits, target);
-                          });
+            return Decode(
+                format, state,
+                [&](const XOBImageLimits& limits, XOBDecodeTarget& target) {
+                    return format.mDecodeSource(file, limits, target);
+                },
+                [&](XOBPixelImageBuilder& builder) { DescribeFromHead(format, file, builder); });
         }
         std::unique_ptr<unsigned char[]> bytes;
         std::size_t size = 0;
@@ -102,7 +123,9 @@ XOBPixelImage::XOBPixelImage(const XOBDecodedPixels& pixels) noexcept
       mPixelsPerMillimeterX(pixels.mPixelsPerMillimeterX),
       mPixelsPerMillimeterY(pixels.mPixelsPerMillimeterY),
       mFormatName(pixels.mFormatName),
-      mReadOnly(pixels.mReadOnly) {}
+      mReadOnly(pixels.mReadOnly) {
+    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", pixels.mFormatDescription);
+}
 
 XOBPixelImage* XOBAdoptDecodedPixels(const XOBDecodedPixels& pixels) {
     return new XOBPixelImage(pixels);
@@ -158,6 +181,8 @@ void XOBPixelImage::GetSize(int& width, int& height) const noexcept {
     width = mWidth;
     height = mHeight;
 }
+
+const char* XOBPixelImage::GetFormatDescription() const noexcept { return mFormatDescription; }
 
 float XOBPixelImage::GetWidthInMillimeters() const noexcept {
     const float perMillimeter =

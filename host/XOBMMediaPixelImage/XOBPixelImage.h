@@ -72,6 +72,15 @@ public:
     float GetHeightInMillimeters() const noexcept;
     // "PNG", "BMP", or "" for an image made in memory.
     const char* GetFormatName() const noexcept { return mFormatName; }
+    // The file's format and its variant, in a few words, as its headers tell
+    // them: "PNG, 16-bit RGBA, interlaced", "JPEG, progressive, YCbCr 4:2:0,
+    // orientation 6", "GIF89a, animated"; the name alone for a format that
+    // tells no more, "" for an image made in memory. Never null; lives as
+    // long as the image.
+    const char* GetFormatDescription() const noexcept;
+
+    // The longest description, its terminating zero counted; a longer one is cut.
+    static constexpr std::size_t kMaxFormatDescriptionBytes = 64;
 
 protected:
     ~XOBPixelImage() override;
@@ -88,6 +97,7 @@ private:
     float mPixelsPerMillimeterX = 0;  // 0: not stored
     float mPixelsPerMillimeterY = 0;
     const char* mFormatName = "";
+    char mFormatDescription[kMaxFormatDescriptionBytes] = "";
     bool mReadOnly = false;
 };
 

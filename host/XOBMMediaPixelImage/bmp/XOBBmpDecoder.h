@@ -65,4 +65,12 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
 XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits& limits,
                                      XOBDecodeTarget& target);
 
+// Describes the bitmap in `data` from its info header, as XOBDescribeFunction
+// does: the header's kind where it is not the usual 40-byte one, the bits a
+// pixel and the compression ("BMP, 24-bit", "BMP, 8-bit RLE8", "BMP, OS/2
+// 1-bit Huffman", "BMP, V5 32-bit BITFIELDS", "BMP, embedded PNG"). Needs the
+// first 34 bytes only.
+bool XOBDescribeBmp(const unsigned char* data, std::size_t size, char* out,
+                    std::size_t outSize) noexcept;
+
 #endif

@@ -8,26 +8,6 @@
 
 namespace {
 
-enum class HeaderKind { kOs2v1, kOs2v2, kWindows };
-
-bool ClassifyHeader(std::uint32_t size, HeaderKind& kind) {
-    switch (size) {
-        case kXOBBmpOs2v1HeaderSize:
-            kind = HeaderKind::kOs2v1;
-            return true;
-        case kXOBBmpInfoHeaderSize:
-        case kXOBBmpV2HeaderSize:
-        case kXOBBmpV3HeaderSize:
-        case kXOBBmpV4HeaderSize:
-        case kXOBBmpV5HeaderSize:
-            kind = HeaderKind::kWindows;
-            return true;
-        default:
-            kind = HeaderKind::kOs2v2;
-            return size >= kXOBBmpOs2v2MinHeaderSize && size <= kXOBBmpOs2v2HeaderSize;
-    }
-}
-
 // A 32-bit field of the info header, or 0 where a short OS/2 2.x header stops
 // before it.
 std::uint32_t Field32(const unsigned char* info, std::uint32_t headerSize, std::size_t at) {
@@ -54,15 +34,12 @@ const char* EncodingName(XOBBmpEncoding encoding) {
     return "";
 }
 
-// What the compression number means under this kind of header. OS/2 2.x
-// reads 3 and 4 as Huffman 1D and RLE24; so does a 40-byte header, which
-// OS/2 2.x writes as well, where the bit count allows nothing else (BITFIELDS
-// needs 16 or 32 bits, an embedded JPEG gives 0).
-XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize,
+// What the compression number means under this kind of header.
+XOBImageLoadError ResolveEncoding(XOBBmpHeaderKind kind, std::uint32_t headerSize,
                                   std::uint32_t compression, int bitCount,
                                   XOBBmpEncoding& encoding) {
-    const bool os2 = kind == HeaderKind::kOs2v2;
-    const bool shared = os2 || headerSize == kXOBBmpInfoHeaderSize;
+    const bool os2 = kind == XOBBmpHeaderKind::kOs2v2;
+    const bool os2Meaning = XOBBmpCompressionIsOs2(kind, headerSize, compression, bitCount);
     switch (compression) {
         case kXOBBmpRgb:
             encoding = XOBBmpEncoding::kRgb;
@@ -74,11 +51,10 @@ XOBImageLoadError ResolveEncoding(HeaderKind kind, std::uint32_t headerSize,
             encoding = XOBBmpEncoding::kRle4;
             return XOBImageLoadError::kNone;
         case kXOBBmpBitfields:
-            encoding = os2 || (shared && bitCount == 1) ? XOBBmpEncoding::kHuffman1D
-                                                        : XOBBmpEncoding::kBitfields;
+            encoding = os2Meaning ? XOBBmpEncoding::kHuffman1D : XOBBmpEncoding::kBitfields;
             return XOBImageLoadError::kNone;
         case kXOBBmpJpeg:
-            if (os2 || (shared && bitCount == 24)) {
+            if (os2Meaning) {
                 encoding = XOBBmpEncoding::kRle24;
                 return XOBImageLoadError::kNone;
             }
@@ -213,6 +189,34 @@ XOBImageLoadError LocatePixels(const unsigned char* data, std::size_t size,
 
 }  // namespace
 
+bool XOBClassifyBmpHeader(std::uint32_t headerSize, XOBBmpHeaderKind& kind) noexcept {
+    switch (headerSize) {
+        case kXOBBmpOs2v1HeaderSize:
+            kind = XOBBmpHeaderKind::kOs2v1;
+            return true;
+        case kXOBBmpInfoHeaderSize:
+        case kXOBBmpV2HeaderSize:
+        case kXOBBmpV3HeaderSize:
+        case kXOBBmpV4HeaderSize:
+        case kXOBBmpV5HeaderSize:
+            kind = XOBBmpHeaderKind::kWindows;
+            return true;
+        default:
+            kind = XOBBmpHeaderKind::kOs2v2;
+            return headerSize >= kXOBBmpOs2v2MinHeaderSize && headerSize <= kXOBBmpOs2v2HeaderSize;
+    }
+}
+
+bool XOBBmpCompressionIsOs2(XOBBmpHeaderKind kind, std::uint32_t headerSize,
+                            std::uint32_t compression, int bitCount) noexcept {
+    if (kind == XOBBmpHeaderKind::kOs2v2) {
+        return compression == kXOBBmpOs2Huffman1D || compression == kXOBBmpOs2Rle24;
+    }
+    if (kind != XOBBmpHeaderKind::kWindows || headerSize != kXOBBmpInfoHeaderSize) return false;
+    return (compression == kXOBBmpOs2Huffman1D && bitCount == 1) ||
+           (compression == kXOBBmpOs2Rle24 && bitCount == 24);
+}
+
 XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBBmpLayout& layout) {
     if (size < kXOBBmpFileHeaderSize + 4) {
@@ -221,8 +225,8 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
     }
     const unsigned char* info = data + kXOBBmpFileHeaderSize;
     const std::uint32_t headerSize = XOBReadLittleEndian32(info + XOBBmpField::kHeaderSize);
-    HeaderKind kind = HeaderKind::kWindows;
-    if (!ClassifyHeader(headerSize, kind)) {
+    XOBBmpHeaderKind kind = XOBBmpHeaderKind::kWindows;
+    if (!XOBClassifyBmpHeader(headerSize, kind)) {
         return XOBFailLoad(XOBImageLoadError::kCorrupt,
                            "BMP info header size %u is not one the format defines", headerSize);
     }
@@ -234,7 +238,7 @@ XOBImageLoadError XOBReadBmpLayout(const unsigned char* data, std::size_t size,
     std::uint32_t planes = 0;
     std::uint32_t compression = kXOBBmpRgb;
     std::size_t declaredColours = 0;
-    if (kind == HeaderKind::kOs2v1) {
+    if (kind == XOBBmpHeaderKind::kOs2v1) {
         layout.mWidth = XOBReadLittleEndian16(info + XOBBmpField::kOs2Width);
         layout.mHeight = XOBReadLittleEndian16(info + XOBBmpField::kOs2Height);
         planes = XOBReadLittleEndian16(info + XOBBmpField::kOs2Planes);

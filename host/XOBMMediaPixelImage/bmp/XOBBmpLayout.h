@@ -19,6 +19,18 @@ enum class XOBBmpEncoding {
     kPng,        // a whole PNG file in place of the pixel data
 };
 
+// The family of an info header, told by its size (XOBBmpFormat.h).
+enum class XOBBmpHeaderKind { kOs2v1, kOs2v2, kWindows };
+// False for a size that the format does not define.
+bool XOBClassifyBmpHeader(std::uint32_t headerSize, XOBBmpHeaderKind& kind) noexcept;
+
+// Whether compression 3 or 4 takes its OS/2 meaning, Huffman 1D or RLE24,
+// rather than BITFIELDS or an embedded JPEG: always under an OS/2 2.x header,
+// and under a 40-byte one, which OS/2 2.x writes as well, where the bit count
+// allows nothing else (BITFIELDS needs 16 or 32 bits, an embedded JPEG gives 0).
+bool XOBBmpCompressionIsOs2(XOBBmpHeaderKind kind, std::uint32_t headerSize,
+                            std::uint32_t compression, int bitCount) noexcept;
+
 // What the headers of a bitmap file say, checked against the file's length
 // and the limits.
 struct XOBBmpLayout {

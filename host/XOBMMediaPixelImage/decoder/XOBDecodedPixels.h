@@ -11,7 +11,8 @@ struct XOBDecodedPixels {
     unsigned char* mPixels = nullptr;  // width * height * 4 bytes, malloc'd
     float mPixelsPerMillimeterX = 0;   // 0: not stored
     float mPixelsPerMillimeterY = 0;
-    const char* mFormatName = "";  // a static string
+    const char* mFormatName = "";         // a static string
+    const char* mFormatDescription = "";  // copied by the image, cut to what it holds
     bool mReadOnly = false;
 };
 

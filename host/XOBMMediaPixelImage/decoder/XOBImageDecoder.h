@@ -85,6 +85,14 @@ using XOBDecodeFunction = XOBImageLoadError (*)(const unsigned char* data, std::
 using XOBSourceDecodeFunction = XOBImageLoadError (*)(XOBByteSource& source,
                                                       const XOBImageLimits& limits,
                                                       XOBDecodeTarget& target);
+// Writes a short text of the variant of the format that `data` holds (its
+// depth, colour type, compression, ...: "PNG, 16-bit RGBA, interlaced") to
+// `out`, at most outSize bytes, always terminated when outSize > 0, from its
+// headers alone: no pixel is decoded. False, with "" written, when the bytes
+// are not the format's. It may record a load detail, as a decoder's checks
+// do; the caller clears it.
+using XOBDescribeFunction = bool (*)(const unsigned char* data, std::size_t size, char* out,
+                                     std::size_t outSize) noexcept;
 
 // Records the detail of a failing load for this thread, in a user's words,
 // printf-style ("CRC mismatch in %s"), cut to what a fixed per-thread buffer

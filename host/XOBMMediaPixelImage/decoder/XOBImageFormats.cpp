@@ -14,13 +14,13 @@ namespace {
 // The signatures do not overlap; ICO's is the weakest, so it comes last: a
 // file that another format's signature claims is never taken for an icon.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
-    {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
-    {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr},
-    {"GIF", XOBSniffGif, XOBDecodeGif, nullptr},
+    {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBDescribePng},
+    {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource, XOBDescribeBmp},
+    {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr, XOBDescribeJpeg},
+    {"GIF", XOBSniffGif, XOBDecodeGif, nullptr, XOBDescribeGif},
     // Told apart only to be refused, with the reason, without reading the file.
-    {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource},
-    {"ICO", XOBSniffIco, XOBDecodeIco, nullptr},
+    {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource, nullptr},
+    {"ICO", XOBSniffIco, XOBDecodeIco, nullptr, XOBDescribeIco},
 };
 
 static_assert(kXOBSvgSniffBytes <= kXOBImageSignatureBytes, "the file reader reads too few bytes");

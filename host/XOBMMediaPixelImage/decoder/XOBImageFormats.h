@@ -6,13 +6,23 @@
 #include "XOBImageDecoder.h"
 
 // One file format that the image library reads: its name, the test of its
-// first bytes, and its decoder: of memory, and of an open file where it has one.
+// first bytes, its decoder: of memory, and of an open file where it has one,
+// and the description of its variant that the image carries.
 struct XOBImageFormat {
     const char* mName;  // "PNG", "BMP": a literal, never freed
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
+    // Null: the image's description is the name alone. It is given the whole
+    // file when the file is read into memory, and only its first
+    // kXOBDescribeHeadBytes bytes when mDecodeSource decodes it.
+    XOBDescribeFunction mDescribe;
 };
+
+// What a format decoded from an open file is described from: its first bytes,
+// read once more after the decode. They hold every BMP header field that a
+// description names.
+inline constexpr std::size_t kXOBDescribeHeadBytes = 64;
 
 // Every format of the table is told from at most this many first bytes: the
 // longest window a test reads, SVG's (XOBSvgDecoder.h), which also covers

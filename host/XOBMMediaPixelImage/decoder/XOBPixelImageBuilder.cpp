@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "XOBDecodedPixels.h"
@@ -33,7 +34,21 @@ void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
 
 }  // namespace
 
+XOBPixelImageBuilder::XOBPixelImageBuilder(const char* formatName,
+                                           const XOBImageLimits& limits) noexcept
+    : XOBDecodeTarget(limits), mFormatName(formatName) {
+    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", formatName);
+}
+
 XOBPixelImageBuilder::~XOBPixelImageBuilder() { std::free(mPixels); }
+
+void XOBPixelImageBuilder::Describe(XOBDescribeFunction describe, const unsigned char* data,
+                                    std::size_t size) noexcept {
+    char description[sizeof mFormatDescription];
+    if (describe && describe(data, size, description, sizeof description)) {
+        std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", description);
+    }
+}
 
 unsigned char* XOBPixelImageBuilder::AllocateBuffer(int width, int height, std::size_t bytes) {
     if (mPixels) return nullptr;
@@ -69,6 +84,7 @@ XOBPixelImage* XOBPixelImageBuilder::Build(bool readOnly) {
     pixels.mPixelsPerMillimeterX = mPixelsPerMillimeterX;
     pixels.mPixelsPerMillimeterY = mPixelsPerMillimeterY;
     pixels.mFormatName = mFormatName;
+    pixels.mFormatDescription = mFormatDescription;
     pixels.mReadOnly = readOnly;
     XOBPixelImage* image = XOBAdoptDecodedPixels(pixels);
     mPixels = nullptr;

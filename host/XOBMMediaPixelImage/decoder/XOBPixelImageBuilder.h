@@ -4,8 +4,7 @@
 #include <cstddef>
 
 #include "XOBImageDecoder.h"
-
-class XOBPixelImage;
+#include "XOBPixelImage.h"
 
 // The decode target behind XOBPixelImage's factories: it allocates the one
 // pixel buffer a decoder fills and hands that buffer to the image it builds.
@@ -13,8 +12,7 @@ class XOBPixelImage;
 // so a decoder that fails half-way leaks nothing.
 class XOBPixelImageBuilder final : public XOBDecodeTarget {
 public:
-    XOBPixelImageBuilder(const char* formatName, const XOBImageLimits& limits) noexcept
-        : XOBDecodeTarget(limits), mFormatName(formatName) {}
+    XOBPixelImageBuilder(const char* formatName, const XOBImageLimits& limits) noexcept;
     ~XOBPixelImageBuilder();
     XOBPixelImageBuilder(const XOBPixelImageBuilder&) = delete;
     XOBPixelImageBuilder& operator=(const XOBPixelImageBuilder&) = delete;
@@ -28,6 +26,11 @@ public:
     // A resolution below 1 or above 100 000 dots per inch is taken for none.
     void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) override;
 
+    // The image's format description from `describe` over the file's bytes
+    // (XOBImageFormats.h); without one, or when it fails, the format's name.
+    void Describe(XOBDescribeFunction describe, const unsigned char* data,
+                  std::size_t size) noexcept;
+
     // A new image with the decoded pixels and one reference for the caller;
     // the builder gives up the buffer. Call once, after a successful decode.
     // Throws std::bad_alloc when the image object cannot be allocated.
@@ -35,6 +38,7 @@ public:
 
 private:
     const char* mFormatName;
+    char mFormatDescription[XOBPixelImage::kMaxFormatDescriptionBytes];
     int mWidth = 0;
     int mHeight = 0;
     unsigned char* mPixels = nullptr;  // malloc'd, as XOBPixelImage frees it

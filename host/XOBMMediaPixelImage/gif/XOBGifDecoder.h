@@ -45,4 +45,12 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept;
 XOBImageLoadError XOBDecodeGif(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 
+// Describes the GIF file in `data`, as XOBDescribeFunction does: its version,
+// whether its first frame is interlaced and whether a second frame follows
+// ("GIF89a, interlaced, animated", "GIF87a"). It steps over the records and
+// the first frame's data blocks by their lengths, decoding nothing; a file
+// cut short is described by what it holds.
+bool XOBDescribeGif(const unsigned char* data, std::size_t size, char* out,
+                    std::size_t outSize) noexcept;
+
 #endif

@@ -45,4 +45,11 @@ bool XOBSniffIco(const unsigned char* data, std::size_t size) noexcept;
 XOBImageLoadError XOBDecodeIco(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 
+// Describes the icon or cursor file in `data`, as XOBDescribeFunction does:
+// its kind, its number of entries and the entry that XOBDecodeIco decodes
+// ("ICO, 5 entries, 256×256 PNG entry", "CUR, 1 entry, 32×32 8-bit bitmap
+// entry"), from the directory and the entries' headers.
+bool XOBDescribeIco(const unsigned char* data, std::size_t size, char* out,
+                    std::size_t outSize) noexcept;
+
 #endif

@@ -36,4 +36,10 @@ bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept;
 XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 
+// Describes the PNG file in `data` from its IHDR chunk, as XOBDescribeFunction
+// does: "PNG, 8-bit RGBA", "PNG, 4-bit palette, interlaced". Needs the first
+// 33 bytes only.
+bool XOBDescribePng(const unsigned char* data, std::size_t size, char* out,
+                    std::size_t outSize) noexcept;
+
 #endif
