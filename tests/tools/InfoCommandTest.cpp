@@ -39,13 +39,13 @@ TEST(InfoCommand, PrintsPathFormatPixelsAndPhysicalSize) {
          "icons/large/pic.png",
          Bytes(MakePng(40, 30, 0x336699ffu, k96Dpi * 2)),
          {"pic", "--folder", "icons/large", "--png"},
-         {"path: ROOT/icons/large/pic.png", "format: PNG", "pixels: 40 x 30",
+         {"path: ROOT/icons/large/pic.png", "format: PNG, 8-bit RGBA", "pixels: 40 x 30",
           "physical: 5.29 x 3.97 mm"}},
         {"a BMP without resolution, named whole",
          "icons/pic.bmp",
          Bytes(MakeBmp(24, 48)),
          {"pic.bmp", "--folder", "icons"},
-         {"path: ROOT/icons/pic.bmp", "format: BMP", "pixels: 24 x 48",
+         {"path: ROOT/icons/pic.bmp", "format: BMP, 24-bit", "pixels: 24 x 48",
           "physical: 6.35 x 12.70 mm"}},
     };
     for (const Case& c : cases) {
@@ -116,7 +116,8 @@ TEST(InfoCommand, JsonGivesTheDetailsOrTheReason) {
     EXPECT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_EQ(*json,
               "{\"absolute_path\": \"" + root +
-                  "/icons/pic.png\", \"error\": null, \"format\": \"PNG\", \"found\": true, "
+                  "/icons/pic.png\", \"error\": null, \"format\": \"PNG\", "
+                  "\"format_description\": \"PNG, 8-bit RGBA\", \"found\": true, "
                   "\"height\": 30, \"height_mm\": 3.97, \"name\": \"pic\", \"relative_path\": "
                   "\"icons/pic.png\", \"width\": 40, \"width_mm\": 5.29}");
 
