@@ -54,6 +54,7 @@ int main(int argc, char** argv) {
     kyrut_bench::RegisterLookupBenchmarks();
     kyrut_bench::RegisterPngBenchmarks();
     kyrut_bench::RegisterBmpBenchmarks();
+    kyrut_bench::RegisterFormatBenchmarks();
     kyrut_bench::RegisterMemoryBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -9,6 +9,8 @@ void RegisterCacheBenchmarks();
 void RegisterLookupBenchmarks();
 void RegisterPngBenchmarks();
 void RegisterBmpBenchmarks();
+// JPEG, GIF, ICO, and WebP where the library reads it.
+void RegisterFormatBenchmarks();
 void RegisterMemoryBenchmarks();
 
 }  // namespace kyrut_bench

@@ -1,6 +1,7 @@
 #include "Corpus.h"
 
 #include <stb_image.h>
+#include <webp/decode.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <stdexcept>
 
 #include "KYRUtReadFile.h"
+#include "XOBPixelImage.h"
 
 namespace fs = std::filesystem;
 
@@ -24,13 +26,27 @@ fs::path& CorpusFolder() {
     return folder;
 }
 
+// The size of the image in `bytes`: stb_image tells most formats; libwebp
+// tells WebP, and the library itself icons, which neither reads.
+bool ReadSize(const std::vector<unsigned char>& bytes, int& width, int& height) {
+    int channels = 0;
+    if (stbi_info_from_memory(bytes.data(), int(bytes.size()), &width, &height, &channels) ||
+        WebPGetInfo(bytes.data(), bytes.size(), &width, &height)) {
+        return true;
+    }
+    XOBPixelImage* image = XOBPixelImage::CreateFromMemory(bytes.data(), bytes.size(),
+                                                           XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    if (!image) return false;
+    image->GetSize(width, height);
+    image->Release();
+    return true;
+}
+
 CorpusFile Load(const fs::path& path) {
     CorpusFile file;
     file.path = path.string();
     file.bytes = kyrut_test::ReadFile(path);
-    int channels = 0;
-    if (!stbi_info_from_memory(file.bytes.data(), int(file.bytes.size()), &file.width, &file.height,
-                               &channels)) {
+    if (!ReadSize(file.bytes, file.width, file.height)) {
         throw std::runtime_error("not an image: " + file.path);
     }
     return file;

@@ -11,6 +11,8 @@
 
 #include "BmpWriter.h"
 #include "CorpusImages.h"
+#include "FormatWriters.h"
+#include "KYRUtReadFile.h"
 
 namespace fs = std::filesystem;
 
@@ -22,6 +24,8 @@ constexpr int kIconSizes[] = {16, 22, 32, 48, 64, 128, 256};
 constexpr std::size_t kIconCount = 300;
 constexpr int kBmpDepths[] = {8, 24, 32};
 constexpr char kCompleteMark[] = "complete";
+// Raised whenever the corpus gains sets, so that an older one is made again.
+constexpr char kCorpusVersion[] = "sets 2: png bmp jpeg gif ico webp";
 
 // The theme's PNG icons by size, from folders such as "48x48/apps": real files
 // only, since themes link many names to one picture.
@@ -134,11 +138,60 @@ void MakeBmps(const fs::path& corpus, const std::string& group) {
     }
 }
 
-// The mark of a complete corpus names the theme it was made from.
+// The photographs as JPEG files of each variant.
+void MakeJpegs(const fs::path& corpus) {
+    const struct {
+        const char* set;
+        JpegVariant variant;
+    } kVariants[] = {{"jpeg420", JpegVariant::kBaseline420},
+                     {"jpegprogressive", JpegVariant::kProgressive420},
+                     {"jpeg444", JpegVariant::kBaseline444}};
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus / "png" / "large")) {
+        const RgbaImage image = ReadPng(entry.path());
+        for (const auto& variant : kVariants) {
+            const fs::path into = corpus / variant.set / "large";
+            fs::create_directories(into);
+            WriteJpeg(into / entry.path().filename().replace_extension(".jpg"), image,
+                      variant.variant);
+        }
+    }
+}
+
+// The images of a group as GIF and WebP files (lossless for icons, lossy
+// for the large ones, as each is usually saved).
+void MakeGifsAndWebps(const fs::path& corpus, const std::string& group) {
+    const fs::path gifs = corpus / "gif" / group;
+    const fs::path webps = corpus / (group == "icons" ? "webplossless" : "webplossy") / group;
+    fs::create_directories(gifs);
+    fs::create_directories(webps);
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus / "png" / group)) {
+        const RgbaImage image = ReadPng(entry.path());
+        WriteGif(gifs / entry.path().filename().replace_extension(".gif"), image);
+        WriteWebp(webps / entry.path().filename().replace_extension(".webp"), image,
+                  group == "icons");
+    }
+}
+
+// An icon file for every 256-pixel icon, which is its largest entry.
+void MakeIcos(const fs::path& corpus) {
+    const fs::path into = corpus / "ico" / "icons";
+    fs::create_directories(into);
+    for (const fs::directory_entry& entry : fs::directory_iterator(corpus / "png" / "icons")) {
+        const RgbaImage image = ReadPng(entry.path());
+        if (image.width != 256 || image.height != 256) continue;
+        WriteIco(into / entry.path().filename().replace_extension(".ico"), image,
+                 kyrut_test::ReadFile(entry.path()));
+    }
+}
+
+// The mark of a complete corpus names the theme it was made from and the
+// sets it holds.
 bool IsCompleteFrom(const fs::path& corpus, const std::string& iconTheme) {
     std::ifstream mark(corpus / kCompleteMark);
     std::string theme;
-    return std::getline(mark, theme) && theme == iconTheme;
+    std::string version;
+    return std::getline(mark, theme) && theme == iconTheme && std::getline(mark, version) &&
+           version == kCorpusVersion;
 }
 
 }  // namespace
@@ -151,7 +204,11 @@ void PrepareCorpus(const std::string& folder, const std::string& iconTheme) {
     MakeLargeImages(ReadAll(corpus / "png" / "icons"), corpus / "png" / "large");
     MakeBmps(corpus, "icons");
     MakeBmps(corpus, "large");
-    std::ofstream(corpus / kCompleteMark) << iconTheme << '\n';
+    MakeJpegs(corpus);
+    MakeGifsAndWebps(corpus, "icons");
+    MakeGifsAndWebps(corpus, "large");
+    MakeIcos(corpus);
+    std::ofstream(corpus / kCompleteMark) << iconTheme << '\n' << kCorpusVersion << '\n';
 }
 
 }  // namespace kyrut_bench

@@ -9,7 +9,12 @@ namespace kyrut_bench {
 // theme, unless a complete one made from that theme is there already:
 //   png/icons    about 300 icons of 16 to 256 pixels, copied as they are;
 //   png/large    three images of 2 to 4 megapixels made from the icons;
-//   bmpN/icons, bmpN/large   the same images as BMP files of N = 8, 24, 32 bits.
+//   bmpN/icons, bmpN/large   the same images as BMP files of N = 8, 24, 32 bits;
+//   jpeg420/large, jpegprogressive/large, jpeg444/large   the large images as
+//                JPEG files (TurboJPEG): baseline 4:2:0, progressive 4:2:0, 4:4:4;
+//   gif/icons, gif/large   every image as a GIF file (giflib, quantised);
+//   ico/icons    an icon file for each 256-pixel icon, with smaller bitmaps;
+//   webplossless/icons, webplossy/large   the images as WebP files (libwebp).
 // Throws std::runtime_error when the theme has no icons or a file cannot be made.
 void PrepareCorpus(const std::string& folder, const std::string& iconTheme);
 

@@ -1,10 +1,16 @@
 #include "DirectDecoders.h"
 
 #include "XOBBmpDecoder.h"
+#include "XOBGifDecoder.h"
+#include "XOBIcoDecoder.h"
 #include "XOBImageDecoder.h"
+#include "XOBJpegDecoder.h"
 #include "XOBPixelImage.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
+#ifdef KYRUT_BENCH_WEBP_DECODER
+#include "XOBWebpDecoder.h"
+#endif
 
 namespace kyrut_bench {
 
@@ -39,15 +45,17 @@ private:
     Decoded& mDecoded;
 };
 
-template <XOBDecodeFunction decode>
-Decoded DecodeDirectly(const CorpusFile& file) {
+Decoded DecodeBytes(XOBDecodeFunction decode, const unsigned char* data, std::size_t size) {
     Decoded decoded;
     const XOBImageLimits limits = XOBPixelImage::GetLimits();
     MallocTarget target(decoded, limits);
-    if (decode(file.bytes.data(), file.bytes.size(), limits, target) != XOBImageLoadError::kNone) {
-        decoded.pixels.reset();
-    }
+    if (decode(data, size, limits, target) != XOBImageLoadError::kNone) decoded.pixels.reset();
     return decoded;
+}
+
+template <XOBDecodeFunction decode>
+Decoded DecodeDirectly(const CorpusFile& file) {
+    return DecodeBytes(decode, file.bytes.data(), file.bytes.size());
 }
 
 }  // namespace
@@ -61,5 +69,15 @@ const std::vector<NamedDecoder>& OurPngDecoders() {
 }
 
 Decoded DecodeWithXobBmp(const CorpusFile& file) { return DecodeDirectly<XOBDecodeBmp>(file); }
+Decoded DecodeWithXobJpeg(const CorpusFile& file) { return DecodeDirectly<XOBDecodeJpeg>(file); }
+Decoded DecodeWithXobGif(const CorpusFile& file) { return DecodeDirectly<XOBDecodeGif>(file); }
+Decoded DecodeWithXobIco(const CorpusFile& file) { return DecodeDirectly<XOBDecodeIco>(file); }
+#ifdef KYRUT_BENCH_WEBP_DECODER
+Decoded DecodeWithXobWebp(const CorpusFile& file) { return DecodeDirectly<XOBDecodeWebp>(file); }
+#endif
+
+Decoded DecodePngBytesWithXob(const unsigned char* data, std::size_t size) {
+    return DecodeBytes(XOBDecodePng, data, size);
+}
 
 }  // namespace kyrut_bench

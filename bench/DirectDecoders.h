@@ -1,6 +1,7 @@
 #ifndef KYRUT_BENCH_DIRECT_DECODERS_H
 #define KYRUT_BENCH_DIRECT_DECODERS_H
 
+#include <cstddef>
 #include <vector>
 
 #include "Decoded.h"
@@ -12,6 +13,14 @@ namespace kyrut_bench {
 // them the library was built with.
 const std::vector<NamedDecoder>& OurPngDecoders();
 Decoded DecodeWithXobBmp(const CorpusFile& file);
+Decoded DecodeWithXobJpeg(const CorpusFile& file);
+Decoded DecodeWithXobGif(const CorpusFile& file);
+Decoded DecodeWithXobIco(const CorpusFile& file);
+#ifdef KYRUT_BENCH_WEBP_DECODER  // defined where the library has its WebP decoder
+Decoded DecodeWithXobWebp(const CorpusFile& file);
+#endif
+// The PNG decoder on a PNG file within other bytes (an icon's entry).
+Decoded DecodePngBytesWithXob(const unsigned char* data, std::size_t size);
 
 }  // namespace kyrut_bench
 

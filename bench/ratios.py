@@ -124,6 +124,29 @@ def bmp_rows(table):
                     table.add(f"stb_image / {label}", stb, time, None, "info")
 
 
+# Each format: its family, our decoder, its library's fastest decode, the sets.
+FORMATS = [
+    ("Jpeg", "XOBDecodeJpeg", "TurboJPEG",
+     ["jpeg420/large", "jpegprogressive/large", "jpeg444/large"]),
+    ("Gif", "XOBDecodeGif", "giflib", ["gif/icons", "gif/large"]),
+    ("Ico", "XOBDecodeIco", "XOBDecodePng-entry", ["ico/icons"]),
+    ("Webp", "XOBDecodeWebp", "WebPDecodeRGBA", ["webplossless/icons", "webplossy/large"]),
+]
+
+
+def format_rows(table):
+    table.section("JPEG, GIF, ICO, WebP decoding, time against each format's own library "
+                  "(an icon: its PNG entry)")
+    for family, ours, baseline, sets in FORMATS:
+        for name in sets:
+            base = table.time(f"{family}/{baseline}/{name}")
+            table.add(f"{ours} / {baseline} {name}", table.time(f"{family}/{ours}/{name}"),
+                      base, 1.1)
+            # Reading the file and describing it besides: context only.
+            table.add(f"CreateFromFile / {baseline} {name}",
+                      table.time(f"{family}/CreateFromFile/{name}"), base, None, "info")
+
+
 def cache_rows(table):
     table.section("Image cache, time against std::map find + AddRef + Release")
     for size, limit in zip(CACHE_SIZES, [1.2, 1.1]):
@@ -179,7 +202,7 @@ def main():
     with open(sys.argv[1]) as file:
         report = json.load(file)
     table = Table(medians(report))
-    for rows in [png_rows, bmp_rows, cache_rows, lookup_rows, memory_rows]:
+    for rows in [png_rows, bmp_rows, format_rows, cache_rows, lookup_rows, memory_rows]:
         rows(table)
     print("Ratios of medians:")
     table.print()
