@@ -120,9 +120,9 @@ Decoded DecodeIcoPngEntry(const CorpusFile& file) {
 
 Decoded DecodeWithLibwebp(const CorpusFile& file) {
     Decoded decoded;
-    decoded.pixels = {WebPDecodeRGBA(file.bytes.data(), file.bytes.size(), &decoded.width,
-                                     &decoded.height),
-                      WebPFree};
+    decoded.pixels = {
+        WebPDecodeRGBA(file.bytes.data(), file.bytes.size(), &decoded.width, &decoded.height),
+        WebPFree};
     return decoded;
 }
 

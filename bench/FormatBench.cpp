@@ -19,8 +19,8 @@ void RegisterFormat(const char* family, const char* ours, DecodeFunction decode,
                     const char* baseline, DecodeFunction baselineDecode,
                     std::initializer_list<const char*> sets) {
     for (const char* set : sets) {
-        const std::string tail = "/" + std::string(set).substr(0, std::string(set).find('/')) + "/" +
-                                 GroupOf(set);
+        const std::string tail =
+            "/" + std::string(set).substr(0, std::string(set).find('/')) + "/" + GroupOf(set);
         const std::string prefix = family;
         benchmark::RegisterBenchmark((prefix + "/CreateFromFile" + tail).c_str(),
                                      TimeCreateFromFile, std::string(set), baselineDecode);
@@ -38,8 +38,8 @@ void RegisterFormatBenchmarks() {
                    {"jpeg420/large", "jpegprogressive/large", "jpeg444/large"});
     RegisterFormat("Gif", "XOBDecodeGif", DecodeWithXobGif, "giflib", DecodeWithGiflib,
                    {"gif/icons", "gif/large"});
-    RegisterFormat("Ico", "XOBDecodeIco", DecodeWithXobIco, "XOBDecodePng-entry",
-                   DecodeIcoPngEntry, {"ico/icons"});
+    RegisterFormat("Ico", "XOBDecodeIco", DecodeWithXobIco, "XOBDecodePng-entry", DecodeIcoPngEntry,
+                   {"ico/icons"});
 #ifdef KYRUT_BENCH_WEBP_DECODER
     RegisterFormat("Webp", "XOBDecodeWebp", DecodeWithXobWebp, "WebPDecodeRGBA", DecodeWithLibwebp,
                    {"webplossless/icons", "webplossy/large"});

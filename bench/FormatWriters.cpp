@@ -75,10 +75,10 @@ void WriteGif(const std::string& path, const RgbaImage& image) {
     GifByteType extension[4];
     const std::size_t extensionBytes = EGifGCBToExtension(&control, extension);
     EGifSetGifVersion(gif, true);
-    bool ok = map && EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK &&
-              EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(extensionBytes), extension) ==
-                  GIF_OK &&
-              EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
+    bool ok =
+        map && EGifPutScreenDesc(gif, image.width, image.height, 8, 0, map) == GIF_OK &&
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(extensionBytes), extension) == GIF_OK &&
+        EGifPutImageDesc(gif, 0, 0, image.width, image.height, false, nullptr) == GIF_OK;
     for (int y = 0; ok && y < image.height; ++y) {
         ok = EGifPutLine(gif, const_cast<GifByteType*>(&indices[std::size_t(y) * image.width]),
                          image.width) == GIF_OK;
@@ -124,9 +124,9 @@ void WriteWebp(const std::string& path, const RgbaImage& image, bool lossless) {
     std::uint8_t* out = nullptr;
     const int stride = image.width * 4;
     const std::size_t size =
-        lossless ? WebPEncodeLosslessRGBA(image.pixels.data(), image.width, image.height, stride,
-                                          &out)
-                 : WebPEncodeRGBA(image.pixels.data(), image.width, image.height, stride, 80, &out);
+        lossless
+            ? WebPEncodeLosslessRGBA(image.pixels.data(), image.width, image.height, stride, &out)
+            : WebPEncodeRGBA(image.pixels.data(), image.width, image.height, stride, 80, &out);
     if (size == 0) throw std::runtime_error("libwebp cannot encode " + path);
     WriteBytes(path, out, size);
     WebPFree(out);

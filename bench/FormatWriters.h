@@ -21,7 +21,8 @@ void WriteGif(const std::string& path, const RgbaImage& image);
 // Writes an icon file as icon editors save one: 16, 32 and 48-pixel 32-bit
 // bitmaps scaled from `image`, then `png` (the PNG file of `image`, 256
 // pixels a side) as the largest entry, which a decoder picks.
-void WriteIco(const std::string& path, const RgbaImage& image, const std::vector<unsigned char>& png);
+void WriteIco(const std::string& path, const RgbaImage& image,
+              const std::vector<unsigned char>& png);
 
 // Writes `image` with libwebp's encoder: lossy at quality 80, or lossless.
 void WriteWebp(const std::string& path, const RgbaImage& image, bool lossless);

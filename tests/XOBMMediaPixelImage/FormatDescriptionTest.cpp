@@ -65,8 +65,8 @@ TEST(FormatDescription, NamesEachFormatsVariantFromTheFileOrMemory) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = PathOf(c.file);
-        const XOBPixelImageRef fromFile(
-            XOBPixelImage::CreateFromFile(XOBString(path.c_str()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
+        const XOBPixelImageRef fromFile(XOBPixelImage::CreateFromFile(
+            XOBString(path.c_str()), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT));
         ASSERT_TRUE(fromFile) << XOBPixelImage::GetLastLoadErrorDetail();
         EXPECT_STREQ(fromFile->GetFormatDescription(), c.description);
         // The description's words leave no trace in the load's detail.

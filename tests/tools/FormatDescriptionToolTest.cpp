@@ -133,7 +133,8 @@ std::vector<unsigned char> SheetPixels(const std::string& path) {
 std::size_t CountColour(const std::vector<unsigned char>& rgba, std::uint32_t colour) {
     std::size_t count = 0;
     for (std::size_t i = 0; i + 4 <= rgba.size(); i += 4) {
-        const std::uint32_t value = std::uint32_t(rgba[i]) << 24 | std::uint32_t(rgba[i + 1]) << 16 |
+        const std::uint32_t value = std::uint32_t(rgba[i]) << 24 |
+                                    std::uint32_t(rgba[i + 1]) << 16 |
                                     std::uint32_t(rgba[i + 2]) << 8 | rgba[i + 3];
         count += value == colour;
     }
