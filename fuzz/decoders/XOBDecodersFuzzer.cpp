@@ -1,5 +1,6 @@
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "FuzzLimits.h"
 #include "XOBPixelImage.h"
@@ -24,6 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bytes = std::size_t(image->GetBytesPerRow()) * std::size_t(height);
     volatile unsigned char last = image->GetPixels()[bytes - 1];
     static_cast<void>(last);
+    // The description, made from the same bytes, must end within the image.
+    volatile std::size_t length = std::strlen(image->GetFormatDescription());
+    static_cast<void>(length);
     image->Release();
     return 0;
 }
