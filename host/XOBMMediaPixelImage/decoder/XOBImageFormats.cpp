@@ -4,6 +4,7 @@
 
 #include "XOBBmpDecoder.h"
 #include "XOBPngDecoder.h"
+#include "XOBWebPDecoder.h"
 
 namespace {
 
@@ -11,6 +12,7 @@ namespace {
 constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
+    {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr},
 };
 
 }  // namespace

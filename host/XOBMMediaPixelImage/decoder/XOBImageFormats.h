@@ -15,8 +15,8 @@ struct XOBImageFormat {
 };
 
 // Every format of the table is told from at most this many first bytes: the
-// longest signature, PNG's.
-inline constexpr std::size_t kXOBImageSignatureBytes = 8;
+// longest signature, WebP's ("RIFF", its size, "WEBP").
+inline constexpr std::size_t kXOBImageSignatureBytes = 12;
 
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.
