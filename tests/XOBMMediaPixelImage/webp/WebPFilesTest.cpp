@@ -39,7 +39,7 @@ XOBPixelImage* Load(const std::string& path) {
 // libwebp with the same output options, so equal to the byte.
 TEST(WebPFiles, CwebpFilesGiveDwebpsPixels) {
     for (const char* name : {"photo-lossy", "photo-lossless", "photo-alpha",
-                             "photo-alpha-quantised", "photo-animated"}) {
+                             "photo-alpha-quantised", "photo-animated", "photo-animated-offset"}) {
         SCOPED_TRACE(name);
         const std::string stem = std::string(KYRUT_WEBP_DATA_DIR) + "/" + name;
         int width = 0;

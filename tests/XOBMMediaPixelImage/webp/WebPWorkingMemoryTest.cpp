@@ -145,7 +145,8 @@ TEST(WebPWorkingMemory, LibwebpStaysWithinTheCharge) {
                               {{Encode(model, false), 100, 50},
                                {Encode(webp_test::ModelPicture(8, 8), true), 0, 0}})},
     };
-    for (const char* name : {"photo-lossy", "photo-lossless", "photo-alpha", "photo-animated"}) {
+    for (const char* name : {"photo-lossy", "photo-lossless", "photo-alpha", "photo-animated",
+                             "photo-animated-offset"}) {
         files.emplace_back(
             name, pixel_test::ReadBytes(std::string(KYRUT_WEBP_DATA_DIR) + "/" + name + ".webp"));
     }

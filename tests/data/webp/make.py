@@ -11,7 +11,8 @@ and lossy with alpha (alpha compressed losslessly, and quantised), and with a
 second picture as a two-frame animation by img2webp. The expected pixels of
 each file are what dwebp decodes (PAM, RGBA): for an animation, frame 1 taken
 out by webpmux, decoded by dwebp and placed at its offset on a transparent
-canvas. dwebp and the decoder under test use the same libwebp with the same
+canvas (the second animation's frame 1 is smaller than the canvas, at an
+offset). dwebp and the decoder under test use the same libwebp with the same
 output (RGBA, straight alpha, default upsampling), so the pixels must be equal.
 """
 
@@ -97,6 +98,8 @@ def make(out_dir, stem, width, height, truncate_seed=False):
             "alpha": ["cwebp", "-q", "75", "-alpha_q", "100", "-exact", rgba],
             "alpha-quantised": ["cwebp", "-q", "75", "-alpha_q", "40", rgba],
         }
+        if out_dir == SEEDS:
+            del files["alpha-quantised"]  # the same seed as "alpha" at this size
         made = {}
         for name, command in files.items():
             path = os.path.join(out_dir, f"{stem}{name}.webp")
@@ -105,10 +108,21 @@ def make(out_dir, stem, width, height, truncate_seed=False):
         animated = os.path.join(out_dir, f"{stem}animated.webp")
         run("img2webp", "-lossless", rgba, "-d", "100", "-lossy", second, "-o", animated)
         made["animated"] = animated
+        # Frame 1 smaller than the canvas, at an offset (even, as ANMF keeps
+        # offsets halved); webpmux makes the canvas as large as the frames.
+        small = os.path.join(work, "small.png")
+        picture(width // 2, height // 2, 3).save(small)
+        small_webp = os.path.join(work, "small.webp")
+        run("cwebp", "-lossless", "-exact", "-quiet", small, "-o", small_webp)
+        lossy = made["lossy"]
+        offset = os.path.join(out_dir, f"{stem}animated-offset.webp")
+        run("webpmux", "-frame", small_webp, "+100+%d+%d" % (width // 8 * 2, height // 8 * 2),
+            "-frame", lossy, "+100", "-loop", "0", "-bgcolor", "255,255,0,0", "-o", offset)
+        made["animated-offset"] = offset
         if out_dir == HERE:
             for name, path in made.items():
                 pam = path[:-len(".webp")] + ".pam"
-                if name == "animated":
+                if name.startswith("animated"):
                     first_frame_canvas(path, pam, work)
                 else:
                     run("dwebp", "-pam", path, "-o", pam)
