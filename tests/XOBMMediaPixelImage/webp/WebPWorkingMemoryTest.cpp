@@ -32,13 +32,19 @@ void Count(long long bytes) {
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's allocator interface (its header is not installed
+// with every compiler).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*onMalloc)(const volatile void*, std::size_t),
+                                              void (*onFree)(const volatile void*));
+std::size_t __sanitizer_get_allocated_size(const volatile void* pointer);
+}
 
 namespace {
 
 void OnMalloc(const volatile void*, std::size_t size) { Count(static_cast<long long>(size)); }
 void OnFree(const volatile void* pointer) {
-    Count(-static_cast<long long>(__sanitizer_get_allocated_size(const_cast<void*>(pointer))));
+    Count(-static_cast<long long>(__sanitizer_get_allocated_size(pointer)));
 }
 const int kHooks = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
 
