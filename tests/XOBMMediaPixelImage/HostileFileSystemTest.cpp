@@ -19,6 +19,7 @@
 #include "KYRUtImageFiles.h"
 #include "KYRUtTempTree.h"
 #include "KYRUtWatchdog.h"
+#include "XOBImageFormats.h"
 #include "XOBPixelImage.h"
 
 namespace {
@@ -180,7 +181,7 @@ TEST(XOBPixelImageFileReading, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
          XOBImageLoadError::kOverLimits,
          "file is larger than the limit (268435457 bytes, limit 268435456)", 0},
         {"200 MiB of no image", AddSparseFile(tree, "text.png", "hello, world", 200 << 20),
-         XOBImageLoadError::kUnknownFormat, "", 8},
+         XOBImageLoadError::kUnknownFormat, "", kXOBImageSignatureBytes},
         {"one byte", tree.AddFile("one.png", "B"), XOBImageLoadError::kUnknownFormat, "", 1},
         {"an empty file", tree.AddFile("empty.png", ""), XOBImageLoadError::kUnknownFormat,
          "file is empty", 0},
