@@ -34,8 +34,9 @@ XOBImageLoadError DecodeStill(const unsigned char* data, std::size_t size,
     const XOBWebPWorkingCharge charge(target.Budget(), workingBytes, pixelBytes);
     if (!charge.Fits()) return XOBFailWebPWorkingMemory("the image", workingBytes, pixelBytes);
     unsigned char* const pixels = target.AllocatePixels(features.width, features.height);
-    if (!pixels)
+    if (!pixels) {
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
+    }
     return XOBDecodeWebPBitstream(data, size, features, pixels, std::size_t(features.width) * 4,
                                   "the image");
 }

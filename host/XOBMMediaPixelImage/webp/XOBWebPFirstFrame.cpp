@@ -108,8 +108,9 @@ XOBImageLoadError XOBDecodeWebPFirstFrame(const unsigned char* data, std::size_t
         return XOBFailWebPWorkingMemory("the first frame", workingBytes, pixelBytes);
     }
     unsigned char* const pixels = target.AllocatePixels(canvasWidth, canvasHeight);
-    if (!pixels)
+    if (!pixels) {
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
+    }
     ClearAroundFrame(pixels, canvasWidth, canvasHeight, frame);
     const std::size_t stride = std::size_t(canvasWidth) * 4;
     unsigned char* const origin =
