@@ -38,8 +38,9 @@ XOBPixelImage* Load(const std::string& path) {
 // dwebp decoded from them (frame 1 on its canvas for the animation): the same
 // libwebp with the same output options, so equal to the byte.
 TEST(WebPFiles, CwebpFilesGiveDwebpsPixels) {
-    for (const char* name : {"photo-lossy", "photo-lossless", "photo-alpha",
-                             "photo-alpha-quantised", "photo-animated", "photo-animated-offset"}) {
+    for (const char* name :
+         {"photo-lossy", "photo-lossless", "photo-alpha", "photo-alpha-quantised",
+          "photo-alpha-raw", "photo-animated", "photo-animated-offset"}) {
         SCOPED_TRACE(name);
         const std::string stem = std::string(KYRUT_WEBP_DATA_DIR) + "/" + name;
         int width = 0;

@@ -7,7 +7,7 @@ from anywhere: python3 tests/data/webp/make.py
 
 A detailed 64 x 48 picture (gradients, circles, thin lines, an alpha ramp and
 fully transparent pixels) is drawn here and encoded by cwebp as lossy, lossless
-and lossy with alpha (alpha compressed losslessly, and quantised), and with a
+and lossy with alpha (alpha compressed losslessly, quantised, and raw), and with a
 second picture as a two-frame animation by img2webp. The expected pixels of
 each file are what dwebp decodes (PAM, RGBA): for an animation, frame 1 taken
 out by webpmux, decoded by dwebp and placed at its offset on a transparent
@@ -97,9 +97,12 @@ def make(out_dir, stem, width, height, truncate_seed=False):
             "lossless": ["cwebp", "-lossless", "-exact", rgba],
             "alpha": ["cwebp", "-q", "75", "-alpha_q", "100", "-exact", rgba],
             "alpha-quantised": ["cwebp", "-q", "75", "-alpha_q", "40", rgba],
+            "alpha-raw": ["cwebp", "-q", "75", "-alpha_method", "0", "-alpha_filter", "none",
+                          rgba],
         }
         if out_dir == SEEDS:
-            del files["alpha-quantised"]  # the same seed as "alpha" at this size
+            # The same seeds as "alpha" at this size.
+            del files["alpha-quantised"], files["alpha-raw"]
         made = {}
         for name, command in files.items():
             path = os.path.join(out_dir, f"{stem}{name}.webp")
