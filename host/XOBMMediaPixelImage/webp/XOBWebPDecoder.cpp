@@ -30,7 +30,7 @@ XOBImageLoadError CheckCanvas(const WebPBitstreamFeatures& features, const XOBIm
 XOBImageLoadError DecodeStill(const unsigned char* data, std::size_t size,
                               const WebPBitstreamFeatures& features, XOBDecodeTarget& target) {
     const std::size_t pixelBytes = std::size_t(features.width) * std::size_t(features.height) * 4;
-    const std::size_t workingBytes = XOBWebPWorkingBytes(features, size);
+    const std::size_t workingBytes = XOBWebPWorkingBytes(features, data, size);
     const XOBWebPWorkingCharge charge(target.Budget(), workingBytes, pixelBytes);
     if (!charge.Fits()) return XOBFailWebPWorkingMemory("the image", workingBytes, pixelBytes);
     unsigned char* const pixels = target.AllocatePixels(features.width, features.height);

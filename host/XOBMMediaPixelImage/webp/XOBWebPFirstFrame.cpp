@@ -102,7 +102,8 @@ XOBImageLoadError XOBDecodeWebPFirstFrame(const unsigned char* data, std::size_t
                            frameFeatures.width, frameFeatures.height, canvasWidth, canvasHeight);
     }
 
-    const std::size_t workingBytes = XOBWebPWorkingBytes(frameFeatures, frame.mBitstreamBytes);
+    const std::size_t workingBytes =
+        XOBWebPWorkingBytes(frameFeatures, frame.mBitstream, frame.mBitstreamBytes);
     const XOBWebPWorkingCharge charge(target.Budget(), workingBytes, pixelBytes);
     if (!charge.Fits()) {
         return XOBFailWebPWorkingMemory("the first frame", workingBytes, pixelBytes);

@@ -8,32 +8,32 @@
 #include "XOBImageDecoder.h"
 
 // What libwebp allocates for itself while it decodes one bitstream into a
-// buffer of ours, bounded from what WebPGetFeatures tells before anything is
-// allocated: libwebp has no allocator hook and no cap, so this is charged to
-// the decode budget in its place. Measured with a malloc counter
+// buffer of ours: a whole still file, or an animation frame's chunks (ALPH,
+// VP8, VP8L), whose features WebPGetFeatures gave. libwebp has no allocator
+// hook and no cap, so this bound is charged to the decode budget in its
+// place, before libwebp runs. Measured with a malloc counter
 // (tests/XOBMMediaPixelImage/webp/WebPWorkingMemoryTest.cpp checks that the
 // peak stays within it) on lossy, lossless and alpha files from 64 x 64 to
-// 2000 x 1500, 4001 x 17 and 17 x 4001:
+// 1000 x 700, 4001 x 17 and 17 x 4001, and on streams of up to 65536 groups:
 //   lossy (VP8)      a few rows of macroblocks, YUV and filter state: measured
 //                    at most 128 bytes a column and 12 KiB; charged
 //                    192 * w + 64 KiB.
 //   lossless (VP8L)  the whole image once more as 32-bit ARGB (libwebp keeps
 //                    it to apply the inverse transforms), 32 cache rows, the
 //                    transform and entropy sub-images (at most three of
-//                    ceil(w/4) x ceil(h/4) pixels), and the Huffman tables:
+//                    ceil(w/4) x ceil(h/4) pixels), and the Huffman tables of
+//                    every group, counted from the stream itself
+//                    (XOBWebPLosslessGroups.h), each 4 * (2954 + 2^(cache bits
+//                    + 1)) + 1 KiB bytes (12,453 measured without a cache):
 //                    4 * w * h + 128 * w + 12 * ceil(w/4) * ceil(h/4) +
-//                    8 KiB a Huffman group + 16 KiB. The groups are counted
-//                    as the most the file can hold (one pixel of the entropy
-//                    image and 20 bits of data each) up to 1000, past which
-//                    libwebp itself keeps only the groups in use.
-//   alpha (ALPH)     the alpha plane (w * h bytes) and a lossless decode of it
-//                    as above.
-// A hostile lossless stream of more than 1000 groups, each with codes over 8
-// bits long, can make libwebp hold more than the charge: about 5 to 20 KiB a
-// further group, at most 65536 groups and one per 16 pixels. No encoder we
-// know writes that many; libwebp's own encoder writes at most 2600.
-std::size_t XOBWebPWorkingBytes(const WebPBitstreamFeatures& features,
-                                std::size_t bitstreamBytes) noexcept;
+//                    groups * group bytes + 4 * (largest group + 1) + 64 KiB.
+//                    A stream that cannot be read as far as its groups is
+//                    charged the most groups it could hold at the largest
+//                    cache; libwebp refuses it anyway.
+//   alpha (ALPH)     the alpha plane (w * h bytes), and for compressed alpha a
+//                    lossless decode of it as above.
+std::size_t XOBWebPWorkingBytes(const WebPBitstreamFeatures& features, const unsigned char* data,
+                                std::size_t size) noexcept;
 
 // What the demuxer holds while it indexes an animated file of `fileBytes`:
 // a record for every chunk (at least 8 bytes of file each) and every frame

@@ -223,16 +223,10 @@ Bytes LosslessHeader(int width, int height) {
 TEST(WebPDecode, OverTheLimitsBeforeAllocating) {
     XOBImageLimits small;
     small.mMaxSide = 1000;
-    // Room for the pixels, not for libwebp's ARGB copy of them and the
-    // Huffman tables that a file of noise may hold.
+    // Room for the pixels, not for the Huffman tables of the 256 groups that
+    // the 1.4 KB stream names.
     XOBImageLimits fewBytes;
-    fewBytes.mMaxDecodedBytes = 300 * 200 * 4;
-    Picture noise = webp_test::ModelPicture(300, 200);
-    std::uint32_t state = 1;
-    for (unsigned char& byte : noise.mRgba) {
-        state = state * 1103515245u + 12345u;
-        byte = static_cast<unsigned char>(state >> 24);
-    }
+    fewBytes.mMaxDecodedBytes = 64 * 64 * 4;
     Bytes hugeCanvas =
         webp_test::Animation(16, 16, {{Encode(webp_test::ModelPicture(4, 4), true), 0, 0}});
     // The VP8X canvas's width and height less one, 24 bits each, at offsets
@@ -251,7 +245,7 @@ TEST(WebPDecode, OverTheLimitsBeforeAllocating) {
     for (const Case& test : {
              Case{"a side", LosslessHeader(16384, 2), small, "over the limits"},
              Case{"the canvas", hugeCanvas, XOBImageLimits(), "over the limits"},
-             Case{"libwebp's copy of a lossless image", Encode(noise, true), fewBytes,
+             Case{"libwebp's Huffman tables", webp_test::ManyGroupsLossless(64, 256), fewBytes,
                   "working memory"},
          }) {
         SCOPED_TRACE(test.mName);

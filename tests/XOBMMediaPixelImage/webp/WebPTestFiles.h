@@ -4,7 +4,9 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -48,11 +50,16 @@ inline Picture FlatPicture(int width, int height, const unsigned char (&rgb)[3],
 
 // Lossless, or lossy at `quality` with its alpha compressed losslessly. RGB
 // under transparent pixels is kept as it is (exact).
-inline Bytes Encode(const Picture& picture, bool lossless, float quality = 90) {
+// A lossless `level` from 0 (fastest) to 9 (smallest) takes libwebp's
+// preset of that level.
+inline Bytes Encode(const Picture& picture, bool lossless, float quality = 90, int level = -1) {
     WebPConfig config;
     if (!WebPConfigInit(&config)) throw std::runtime_error("WebPConfigInit");
+    if (level >= 0 && !WebPConfigLosslessPreset(&config, level)) {
+        throw std::runtime_error("WebPConfigLosslessPreset");
+    }
     config.lossless = lossless ? 1 : 0;
-    config.quality = quality;
+    if (level < 0) config.quality = quality;
     config.exact = 1;
     config.alpha_compression = 1;
     config.alpha_quality = 100;
@@ -109,6 +116,74 @@ inline Bytes Animation(int canvasWidth, int canvasHeight, const std::vector<Fram
 
 inline void PutUint32(Bytes& bytes, std::size_t at, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Bits from the low bit of each byte up, as VP8L packs them.
+class BitWriter {
+public:
+    void Put(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) Bit((value >> i) & 1);
+    }
+    // A prefix code's bits, first bit first.
+    void PutCode(std::uint32_t code, int length) {
+        for (int i = length - 1; i >= 0; --i) Bit((code >> i) & 1);
+    }
+    const Bytes& Data() const { return mBytes; }
+
+private:
+    void Bit(std::uint32_t bit) {
+        if (mBits % 8 == 0) mBytes.push_back(0);
+        mBytes.back() |= static_cast<unsigned char>(bit << (mBits % 8));
+        ++mBits;
+    }
+    Bytes mBytes;
+    std::size_t mBits = 0;
+};
+
+// A lossless side x side image (side a multiple of 4) whose entropy image, of
+// 4 x 4 blocks, names `groups` Huffman groups one after the other: a small
+// file for which libwebp builds that many groups' tables, about 12 KiB each.
+// Every pixel decodes to transparent black.
+inline Bytes ManyGroupsLossless(int side, int groups) {
+    BitWriter bits;
+    bits.Put(0x2f, 8);
+    bits.Put(static_cast<std::uint32_t>(side - 1), 14);
+    bits.Put(static_cast<std::uint32_t>(side - 1), 14);
+    bits.Put(0, 4);                          // no alpha hint, version 0
+    bits.Put(0, 2);                          // no transform, no colour cache
+    bits.Put(1, 1);                          // an entropy image,
+    bits.Put(0, 3);                          // of 4 x 4 blocks,
+    bits.Put(0, 1);                          // without a colour cache
+    auto eightBitCode = [&](int alphabet) {  // symbols 0 to 255 of 8 bits each
+        bits.Put(0, 1);
+        bits.Put(12 - 4, 4);  // code length codes for 17, 18, 0, 1, ..., 5, 16, 6, 7, 8
+        for (int symbol : {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8}) {
+            bits.Put(symbol == 0 || symbol == 8 ? 1 : 0, 3);
+        }
+        bits.Put(0, 1);  // lengths for the whole alphabet
+        for (int i = 0; i < alphabet; ++i) bits.Put(i < 256 ? 1 : 0, 1);  // 1: length 8
+    };
+    auto oneSymbol = [&] { bits.Put(0b0001, 4); };  // simple code of symbol 0
+    eightBitCode(280);                              // green
+    eightBitCode(256);                              // red
+    oneSymbol();                                    // blue
+    oneSymbol();                                    // alpha
+    oneSymbol();                                    // distance
+    const int blocks = (side / 4) * (side / 4);
+    for (int i = 0; i < blocks; ++i) {
+        const int group = i % groups;
+        bits.PutCode(static_cast<std::uint32_t>(group & 0xff), 8);
+        bits.PutCode(static_cast<std::uint32_t>(group >> 8), 8);
+    }
+    for (int i = 0; i < groups * 5; ++i) oneSymbol();  // each group's codes; no pixel bits
+    const Bytes& stream = bits.Data();
+    Bytes file(20 + stream.size() + stream.size() % 2, 0);
+    std::memcpy(file.data(), "RIFF", 4);
+    std::memcpy(file.data() + 8, "WEBPVP8L", 8);
+    std::copy(stream.begin(), stream.end(), file.begin() + 20);
+    PutUint32(file, 4, static_cast<std::uint32_t>(file.size() - 8));
+    PutUint32(file, 16, static_cast<std::uint32_t>(stream.size()));
+    return file;
 }
 
 }  // namespace webp_test

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 #include <webp/decode.h>
+#include <webp/demux.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "WebPTestFiles.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBWebPDecoder.h"
+#include "XOBWebPLosslessGroups.h"
 #include "XOBWebPWorkingMemory.h"
 
 // The heap that libwebp holds at its peak while it decodes, counted from the
@@ -118,9 +121,23 @@ long long PeakBytes(const Bytes& file, const XOBImageLimits& limits, XOBImageLoa
 std::size_t ChargedBytes(const Bytes& file) {
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(file.data(), file.size(), &features) != VP8_STATUS_OK) return 0;
-    if (!features.has_animation) return XOBWebPWorkingBytes(features, file.size());
-    // Frame 1 is at most the canvas, its bitstream at most the file.
-    return std::max(XOBWebPDemuxBytes(file.size()), XOBWebPWorkingBytes(features, file.size()));
+    if (!features.has_animation) return XOBWebPWorkingBytes(features, file.data(), file.size());
+    // The frames of these files are of the canvas's size.
+    WebPData whole = {file.data(), file.size()};
+    WebPDemuxer* demuxer = WebPDemux(&whole);
+    WebPIterator frame;
+    std::size_t frameBytes = 0;
+    if (demuxer && WebPDemuxGetFrame(demuxer, 1, &frame)) {
+        WebPBitstreamFeatures frameFeatures;
+        if (WebPGetFeatures(frame.fragment.bytes, frame.fragment.size, &frameFeatures) ==
+            VP8_STATUS_OK) {
+            frameBytes =
+                XOBWebPWorkingBytes(frameFeatures, frame.fragment.bytes, frame.fragment.size);
+        }
+        WebPDemuxReleaseIterator(&frame);
+    }
+    WebPDemuxDelete(demuxer);
+    return std::max(XOBWebPDemuxBytes(file.size()), frameBytes);
 }
 
 webp_test::Picture Noise(int width, int height) {
@@ -146,6 +163,8 @@ TEST(WebPWorkingMemory, LibwebpStaysWithinTheCharge) {
         {"lossy noise 300 x 200", Encode(noise, false)},
         {"lossy 4001 x 17", Encode(webp_test::ModelPicture(4001, 17), false)},
         {"lossy 17 x 4001", Encode(webp_test::ModelPicture(17, 4001), false)},
+        {"lossless 64 x 64 of 256 groups", webp_test::ManyGroupsLossless(64, 256)},
+        {"lossless 256 x 256 of 4096 groups", webp_test::ManyGroupsLossless(256, 4096)},
         {"animated, lossy frame at an offset",
          webp_test::Animation(1200, 900,
                               {{Encode(model, false), 100, 50},
@@ -167,6 +186,59 @@ TEST(WebPWorkingMemory, LibwebpStaysWithinTheCharge) {
     }
 }
 
+// The payload of the first chunk `tag` of a still file, empty when none.
+Bytes ChunkPayload(const Bytes& file, const char* tag) {
+    for (std::size_t at = 12; at + 8 <= file.size();) {
+        const std::size_t length =
+            file[at + 4] | file[at + 5] << 8 | file[at + 6] << 16 | std::size_t(file[at + 7]) << 24;
+        if (std::memcmp(&file[at], tag, 4) == 0) {
+            return Bytes(file.begin() + static_cast<long>(at + 8),
+                         file.begin() + static_cast<long>(at + 8 + length));
+        }
+        at += 8 + length + length % 2;
+    }
+    return {};
+}
+
+// The group counter reads as far as the groups every stream the encoder
+// writes at every effort: transforms (predictor, cross colour, subtract
+// green, a palette of 2, 4, 16 and 256 colours), colour caches and entropy
+// images, and alpha planes (compressed losslessly, filtered or not). A stream
+// it could not read would be charged as the worst it could be.
+TEST(WebPWorkingMemory, GroupCounterReadsEveryEncoderStream) {
+    std::vector<std::pair<std::string, webp_test::Picture>> pictures = {
+        {"model", webp_test::ModelPicture(257, 129)}, {"noise", Noise(130, 70)}};
+    for (int colours : {2, 4, 16, 256}) {
+        webp_test::Picture palette = webp_test::ModelPicture(150, 90);
+        for (std::size_t i = 0; i < palette.mRgba.size(); i += 4) {
+            const auto index = static_cast<unsigned char>((i / 4 * 7 + i / 600) % colours);
+            for (int c = 0; c < 4; ++c)
+                palette.mRgba[i + c] = static_cast<unsigned char>(index * (c + 3));
+        }
+        pictures.emplace_back(std::to_string(colours) + " colours", palette);
+    }
+    for (const auto& [name, picture] : pictures) {
+        for (int level : {0, 3, 6, 9}) {
+            SCOPED_TRACE(name + ", level " + std::to_string(level));
+            const Bytes lossless = ChunkPayload(Encode(picture, true, 0, level), "VP8L");
+            ASSERT_GT(lossless.size(), 5u);
+            XOBWebPLosslessGroups groups;
+            EXPECT_TRUE(XOBCountWebPLosslessGroups(lossless.data() + 5, lossless.size() - 5,
+                                                   picture.mWidth, picture.mHeight, groups));
+        }
+        SCOPED_TRACE(name + ", alpha");
+        const Bytes alpha = ChunkPayload(Encode(picture, false), "ALPH");
+        ASSERT_GT(alpha.size(), 1u);
+        XOBWebPLosslessGroups groups;
+        EXPECT_TRUE(XOBCountWebPLosslessGroups(alpha.data() + 1, alpha.size() - 1, picture.mWidth,
+                                               picture.mHeight, groups));
+    }
+    XOBWebPLosslessGroups groups;
+    const Bytes many = webp_test::ManyGroupsLossless(64, 256);
+    ASSERT_TRUE(XOBCountWebPLosslessGroups(many.data() + 25, many.size() - 25, 64, 64, groups));
+    EXPECT_EQ(groups.mGroups, 256u);
+}
+
 // A refusal over the limits comes before libwebp allocates anything.
 TEST(WebPWorkingMemory, RefusalsAllocateNothing) {
     XOBImageLimits small;
@@ -175,8 +247,8 @@ TEST(WebPWorkingMemory, RefusalsAllocateNothing) {
     EXPECT_EQ(PeakBytes(Encode(webp_test::ModelPicture(120, 8), false), small, error), 0);
     EXPECT_EQ(error, XOBImageLoadError::kOverLimits);
     XOBImageLimits fewBytes;
-    fewBytes.mMaxDecodedBytes = 300 * 200 * 4;
-    EXPECT_EQ(PeakBytes(Encode(Noise(300, 200), true), fewBytes, error), 0);
+    fewBytes.mMaxDecodedBytes = 64 * 64 * 4;
+    EXPECT_EQ(PeakBytes(webp_test::ManyGroupsLossless(64, 256), fewBytes, error), 0);
     EXPECT_EQ(error, XOBImageLoadError::kOverLimits);
 }
 
