@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Remakes the WebP test files and their expected pixels, and the WebP seeds of
-the decoder fuzzer.
+the decoder fuzzer (among them a lossless stream of 256 Huffman groups in
+1.2 KB, written bit by bit).
 
 Needs Debian's python3-pil and webp (cwebp, dwebp, img2webp, webpmux). Run
 from anywhere: python3 tests/data/webp/make.py
@@ -18,6 +19,7 @@ output (RGBA, straight alpha, default upsampling), so the pixels must be equal.
 
 import os
 import re
+import struct
 import subprocess
 import tempfile
 
@@ -136,5 +138,51 @@ def make(out_dir, stem, width, height, truncate_seed=False):
                 cut.write(data[: len(data) * 2 // 3])
 
 
+def many_groups_lossless(side, groups):
+    """A lossless side x side stream whose entropy image names `groups`
+    Huffman groups (as WebPTestFiles.h's ManyGroupsLossless)."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count))
+
+    def put_code(code, length):
+        bits.extend((code >> i) & 1 for i in reversed(range(length)))
+
+    def eight_bit_code(alphabet):
+        put(0, 1)
+        put(12 - 4, 4)
+        for symbol in (17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8):
+            put(1 if symbol in (0, 8) else 0, 3)
+        put(0, 1)
+        for i in range(alphabet):
+            put(1 if i < 256 else 0, 1)
+
+    put(0x2F, 8)
+    put(side - 1, 14)
+    put(side - 1, 14)
+    put(0, 4)
+    put(0, 2)
+    put(1, 1)
+    put(0, 3)
+    put(0, 1)
+    eight_bit_code(280)
+    eight_bit_code(256)
+    for _ in range(3):
+        put(0b0001, 4)
+    for i in range((side // 4) ** 2):
+        put_code(i % groups & 0xFF, 8)
+        put_code(i % groups >> 8, 8)
+    for _ in range(groups * 5):
+        put(0b0001, 4)
+    stream = bytearray((len(bits) + 7) // 8)
+    for i, bit in enumerate(bits):
+        stream[i >> 3] |= bit << (i & 7)
+    chunk = b"VP8L" + struct.pack("<I", len(stream)) + stream + b"\0" * (len(stream) % 2)
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
 make(HERE, "photo-", 64, 48)
 make(SEEDS, "webp-", 16, 12, truncate_seed=True)
+with open(os.path.join(SEEDS, "webp-many-huffman-groups.webp"), "wb") as seed:
+    seed.write(many_groups_lossless(64, 256))
