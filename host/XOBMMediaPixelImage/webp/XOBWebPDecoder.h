@@ -31,8 +31,9 @@ bool XOBSniffWebP(const unsigned char* data, std::size_t size) noexcept;
 //
 // The canvas size, read with WebPGetFeatures before anything is allocated, is
 // checked against the limits (kOverLimits); then what libwebp will allocate
-// for itself, bounded from the same features (XOBWebPWorkingMemory.h), is
-// charged to the target's budget with the pixels, else kOverLimits. libwebp
+// for itself, bounded from the same features and from the Huffman groups that
+// a lossless stream names (XOBWebPWorkingMemory.h), is charged to the
+// target's budget with the pixels, else kOverLimits. libwebp
 // decodes straight into the pixel buffer: no second copy. WebP stores no
 // physical size (EXIF may, and is not read), so the image keeps 96 dpi:
 // SetResolution is never called. libwebp's decoder prints nothing. Gives
