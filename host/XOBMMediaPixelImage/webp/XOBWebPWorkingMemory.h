@@ -14,7 +14,8 @@
 // place, before libwebp runs. Measured with a malloc counter
 // (tests/XOBMMediaPixelImage/webp/WebPWorkingMemoryTest.cpp checks that the
 // peak stays within it) on lossy, lossless and alpha files from 64 x 64 to
-// 1000 x 700, 4001 x 17 and 17 x 4001, and on streams of up to 65536 groups:
+// 1000 x 700, 4001 x 17 and 17 x 4001, and on streams of up to 4096 groups
+// (65536 by hand: 816 MB for a 295 KB file, charged 847 MB):
 //   lossy (VP8)      a few rows of macroblocks, YUV and filter state: measured
 //                    at most 128 bytes a column and 12 KiB; charged
 //                    192 * w + 64 KiB.
@@ -36,8 +37,9 @@ std::size_t XOBWebPWorkingBytes(const WebPBitstreamFeatures& features, const uns
                                 std::size_t size) noexcept;
 
 // What the demuxer holds while it indexes an animated file of `fileBytes`:
-// a record for every chunk (at least 8 bytes of file each) and every frame
-// (at least 24); charged 4 bytes a file byte and 64 KiB.
+// a record of 32 bytes for every chunk (at least 8 bytes of file each) and of
+// 88 for every frame (at least 24); measured 264,104 bytes for 3000 frames in
+// 252,044 bytes of file. Charged 4 bytes a file byte and 64 KiB.
 std::size_t XOBWebPDemuxBytes(std::size_t fileBytes) noexcept;
 
 // Charges `bytes` to `budget` together with a pixel buffer of `pixelBytes`

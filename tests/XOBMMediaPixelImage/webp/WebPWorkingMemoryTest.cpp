@@ -170,6 +170,9 @@ TEST(WebPWorkingMemory, LibwebpStaysWithinTheCharge) {
                               {{Encode(model, false), 100, 50},
                                {Encode(webp_test::ModelPicture(8, 8), true), 0, 0}})},
     };
+    const std::vector<webp_test::Frame> tinyFrames(
+        3000, webp_test::Frame{Encode(webp_test::ModelPicture(2, 2), true), 0, 0});
+    files.emplace_back("animated, 3000 frames of 2 x 2", webp_test::Animation(4, 4, tinyFrames));
     for (const char* name : {"photo-lossy", "photo-lossless", "photo-alpha", "photo-animated",
                              "photo-animated-offset"}) {
         files.emplace_back(
