@@ -10,8 +10,10 @@ constexpr int kDistanceCodes = 40;
 constexpr int kMaxCacheBits = 11;
 constexpr int kMaxAlphabet = kLiteralCodes + kLengthCodes + (1 << kMaxCacheBits);
 constexpr int kMaxCodeLength = 15;
-// Past this many groups, or the entropy image's pixel count, libwebp keeps
-// only the groups the image names.
+// Past this many groups, or the pixels of the image (narrowed by a colour
+// index), libwebp keeps only the groups the entropy image names. Later
+// versions keep only those past the entropy image's pixels too, which this
+// bound does not count on.
 constexpr std::uint32_t kMostGroupsKeptWhole = 1000;
 
 // Bits first to last from the low bit of each byte up. Past the end it gives
@@ -253,7 +255,8 @@ bool XOBCountWebPLosslessGroups(const unsigned char* data, std::size_t size, int
     GroupIndices indices;
     if (!ReadSubImage(bits, pixels, &indices)) return false;
     groups.mNamed = indices.mHighest + 1;
-    groups.mGroups = groups.mNamed > kMostGroupsKeptWhole || groups.mNamed > pixels
+    const std::uint64_t imagePixels = std::uint64_t(xsize) * ysize;
+    groups.mGroups = groups.mNamed > kMostGroupsKeptWhole || groups.mNamed > imagePixels
                          ? indices.mDistinct
                          : groups.mNamed;
     return true;

@@ -12,8 +12,9 @@
 // The stream is read as far as its entropy image: the transforms, whose
 // sub-images are decoded and dropped, then the colour cache and the entropy
 // image, whose pixels name the groups. libwebp builds a group for every index
-// up to the largest one named, or, past 1000 groups or the entropy image's
-// pixel count, only for the indices named. A back-reference or colour-cache
+// up to the largest one named, or, past 1000 groups or the image's pixel
+// count, only for the indices named (measured on the packaged libwebp: 0 and
+// 900 named in a 64 x 64 image built 901 groups, 11 MB). A back-reference or colour-cache
 // pixel repeats an earlier pixel, so the indices named are at most those of
 // the literal pixels, which are counted without decoding the rest.
 struct XOBWebPLosslessGroups {

@@ -141,10 +141,11 @@ private:
 };
 
 // A lossless side x side image (side a multiple of 4) whose entropy image, of
-// 4 x 4 blocks, names `groups` Huffman groups one after the other: a small
-// file for which libwebp builds that many groups' tables, about 12 KiB each.
-// Every pixel decodes to transparent black.
-inline Bytes ManyGroupsLossless(int side, int groups) {
+// 4 x 4 blocks, names `groups` Huffman groups one after the other, `stride`
+// apart (0, stride, 2 * stride, ...), with the codes of every group up to the
+// last named: a small file for which libwebp builds up to that many groups'
+// tables, about 12 KiB each. Every pixel decodes to transparent black.
+inline Bytes ManyGroupsLossless(int side, int groups, int stride = 1) {
     BitWriter bits;
     bits.Put(0x2f, 8);
     bits.Put(static_cast<std::uint32_t>(side - 1), 14);
@@ -171,11 +172,11 @@ inline Bytes ManyGroupsLossless(int side, int groups) {
     oneSymbol();                                    // distance
     const int blocks = (side / 4) * (side / 4);
     for (int i = 0; i < blocks; ++i) {
-        const int group = i % groups;
+        const int group = i % groups * stride;
         bits.PutCode(static_cast<std::uint32_t>(group & 0xff), 8);
         bits.PutCode(static_cast<std::uint32_t>(group >> 8), 8);
     }
-    for (int i = 0; i < groups * 5; ++i) oneSymbol();  // each group's codes; no pixel bits
+    for (int i = 0; i < ((groups - 1) * stride + 1) * 5; ++i) oneSymbol();  // no pixel bits
     const Bytes& stream = bits.Data();
     Bytes file(20 + stream.size() + stream.size() % 2, 0);
     std::memcpy(file.data(), "RIFF", 4);

@@ -165,6 +165,9 @@ TEST(WebPWorkingMemory, LibwebpStaysWithinTheCharge) {
         {"lossy 17 x 4001", Encode(webp_test::ModelPicture(17, 4001), false)},
         {"lossless 64 x 64 of 256 groups", webp_test::ManyGroupsLossless(64, 256)},
         {"lossless 256 x 256 of 4096 groups", webp_test::ManyGroupsLossless(256, 4096)},
+        // libwebp builds all 901 groups, or, past 1000, only the two named.
+        {"lossless 64 x 64 naming groups 0 and 900", webp_test::ManyGroupsLossless(64, 2, 900)},
+        {"lossless 64 x 64 naming groups 0 and 65535", webp_test::ManyGroupsLossless(64, 2, 65535)},
         {"animated, lossy frame at an offset",
          webp_test::Animation(1200, 900,
                               {{Encode(model, false), 100, 50},
