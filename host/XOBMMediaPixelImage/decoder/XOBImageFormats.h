@@ -8,7 +8,7 @@
 // One file format that the image library reads: its name, the test of its
 // first bytes, and its decoder: of memory, and of an open file where it has one.
 struct XOBImageFormat {
-    const char* mName;  // "PNG", "BMP": a literal, never freed
+    const char* mName;  // "PNG", "BMP", "WebP": a literal, never freed
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
