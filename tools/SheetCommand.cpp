@@ -169,7 +169,9 @@ int RunSheet(const CommandLine& line) {
                std::to_string(tally.unreadable) + " unreadable");
 
     if (const std::optional<std::string> error = WritePng(*output, RenderContactSheet(cells))) {
-        PrintError(*output + ": " + *error);
+        PrintError(IsStandardOutput(*output)
+                       ? "cannot write the sheet to standard output: " + *error
+                       : *output + ": " + *error);
         return kExitFailure;
     }
     if (!IsStandardOutput(*output)) PrintResult(*output);
