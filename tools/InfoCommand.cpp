@@ -105,15 +105,16 @@ int RunInfo(const CommandLine& line) {
     if (!image) failure = DescribeLoadFailure(located, fileName, folder ? *folder : "", probes);
 
     if (line.Has("--json")) {
-        JsonObject json;
-        json.Add("name", name)
-            .Add("found", image || (failure && failure->exitCode != kExitNotFound));
+        // A name not found has no paths, as "find" gives none: the fallback's
+        // path names a file that is not there.
+        const bool found = image || (failure && failure->exitCode != kExitNotFound);
         const std::optional<std::string> relative =
-            direct || !located
-                ? std::nullopt
-                : std::optional(folder->empty() ? fileName : *folder + "/" + fileName);
-        json.Add("relative_path", relative)
-            .Add("absolute_path", located ? std::optional(AbsolutePath(*located)) : std::nullopt);
+            direct || !found ? std::nullopt
+                             : std::optional(folder->empty() ? fileName : *folder + "/" + fileName);
+        JsonObject json;
+        json.Add("name", name).Add("found", found).Add("relative_path", relative);
+        json.Add("absolute_path",
+                 found && located ? std::optional(AbsolutePath(*located)) : std::nullopt);
         if (image) {
             const Details details = DetailsOf(image.get());
             json.Add("format", details.format)
