@@ -10,6 +10,7 @@
 #include "KYRUtImageUtils.h"
 #include "LoadFailure.h"
 #include "ProbeRecorder.h"
+#include "SearchFolders.h"
 #include "UsageError.h"
 #include "XOBPixelImageRef.h"
 
@@ -126,11 +127,17 @@ int RunInfo(const CommandLine& line) {
         json.Add("error", failure ? std::optional(failure->reason) : std::nullopt);
         if (line.Has("--trace")) json.AddRaw("probes", ProbesAsJson(probes));
         std::cout << json.Text() << '\n';
-    } else if (line.Has("--trace")) {
+    }
+    // A folder that is not there is told once, by the trace or else by the
+    // message that nothing was found.
+    const bool traced = line.Has("--trace") && !line.Has("--json");
+    if (traced) {
         PrintTrace(probes, winner);
+        if (!direct) PrintSearchFolderNotes();
     }
     if (failure) {
         PrintError(failure->message);
+        if (!traced && !direct && failure->exitCode == kExitNotFound) PrintSearchFolderNotes();
         return failure->exitCode;
     }
     if (!line.Has("--json")) PrintDetails(located.value_or(fileName), DetailsOf(image.get()));

@@ -13,6 +13,7 @@
 #include "PngWriter.h"
 #include "ProbeRecorder.h"
 #include "Progress.h"
+#include "SearchFolders.h"
 #include "UsageError.h"
 #include "XOBPixelImageRef.h"
 
@@ -163,6 +164,8 @@ int RunSheet(const CommandLine& line) {
         progress.Show(cells.size());
     }
     progress.Clear();
+    // Once for the whole sheet, however many names it missed.
+    if (tally.missing > 0 || line.Has("--trace")) PrintSearchFolderNotes();
     PrintError("sheet: " + std::to_string(names.size()) +
                (names.size() == 1 ? " name: " : " names: ") + std::to_string(tally.found) +
                " found, " + std::to_string(tally.missing) + " missing, " +
