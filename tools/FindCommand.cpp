@@ -40,7 +40,8 @@ Options:
   --json                print one JSON object instead: "name", "found",
                         "relative_path" and "absolute_path" (null when not
                         found), and with --trace "probes", each with its "path"
-                        and "answer"
+                        and "answer". A string that is not valid UTF-8 comes
+                        with KEY_hex too, its exact bytes in hexadecimal
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
   --trace               on stderr, every path probed, in order, with its answer

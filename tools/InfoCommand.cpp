@@ -37,9 +37,11 @@ Options:
   --direct              NAME is the path of the file itself: no search, and
                         neither --folder nor a graphic path is needed
   --json                print one JSON object instead: "name", "found",
-                        "relative_path", "absolute_path", "format", "width",
-                        "height", "width_mm", "height_mm" (when loaded),
-                        "error" (why not, or null), and with --trace "probes"
+                        "relative_path", "absolute_path" (null when not found),
+                        "format", "width", "height", "width_mm", "height_mm"
+                        (when loaded), "error" (why not, or null), and with
+                        --trace "probes". A string that is not valid UTF-8
+                        comes with KEY_hex too, its exact bytes in hexadecimal
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
   --trace               on stderr, every path probed, in order, with its
