@@ -9,7 +9,7 @@ void RegisterCacheBenchmarks();
 void RegisterLookupBenchmarks();
 void RegisterPngBenchmarks();
 void RegisterBmpBenchmarks();
-// JPEG, GIF, ICO, and WebP where the library reads it.
+// JPEG, GIF, ICO and WebP, each against its format's own library.
 void RegisterFormatBenchmarks();
 void RegisterMemoryBenchmarks();
 

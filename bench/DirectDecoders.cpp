@@ -8,9 +8,7 @@
 #include "XOBPixelImage.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngOracleDecoder.h"
-#ifdef KYRUT_BENCH_WEBP_DECODER
-#include "XOBWebpDecoder.h"
-#endif
+#include "XOBWebPDecoder.h"
 
 namespace kyrut_bench {
 
@@ -72,9 +70,7 @@ Decoded DecodeWithXobBmp(const CorpusFile& file) { return DecodeDirectly<XOBDeco
 Decoded DecodeWithXobJpeg(const CorpusFile& file) { return DecodeDirectly<XOBDecodeJpeg>(file); }
 Decoded DecodeWithXobGif(const CorpusFile& file) { return DecodeDirectly<XOBDecodeGif>(file); }
 Decoded DecodeWithXobIco(const CorpusFile& file) { return DecodeDirectly<XOBDecodeIco>(file); }
-#ifdef KYRUT_BENCH_WEBP_DECODER
-Decoded DecodeWithXobWebp(const CorpusFile& file) { return DecodeDirectly<XOBDecodeWebp>(file); }
-#endif
+Decoded DecodeWithXobWebP(const CorpusFile& file) { return DecodeDirectly<XOBDecodeWebP>(file); }
 
 Decoded DecodePngBytesWithXob(const unsigned char* data, std::size_t size) {
     return DecodeBytes(XOBDecodePng, data, size);

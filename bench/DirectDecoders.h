@@ -16,9 +16,7 @@ Decoded DecodeWithXobBmp(const CorpusFile& file);
 Decoded DecodeWithXobJpeg(const CorpusFile& file);
 Decoded DecodeWithXobGif(const CorpusFile& file);
 Decoded DecodeWithXobIco(const CorpusFile& file);
-#ifdef KYRUT_BENCH_WEBP_DECODER  // defined where the library has its WebP decoder
-Decoded DecodeWithXobWebp(const CorpusFile& file);
-#endif
+Decoded DecodeWithXobWebP(const CorpusFile& file);
 // The PNG decoder on a PNG file within other bytes (an icon's entry).
 Decoded DecodePngBytesWithXob(const unsigned char* data, std::size_t size);
 

@@ -40,10 +40,8 @@ void RegisterFormatBenchmarks() {
                    {"gif/icons", "gif/large"});
     RegisterFormat("Ico", "XOBDecodeIco", DecodeWithXobIco, "XOBDecodePng-entry", DecodeIcoPngEntry,
                    {"ico/icons"});
-#ifdef KYRUT_BENCH_WEBP_DECODER
-    RegisterFormat("Webp", "XOBDecodeWebp", DecodeWithXobWebp, "WebPDecodeRGBA", DecodeWithLibwebp,
+    RegisterFormat("WebP", "XOBDecodeWebP", DecodeWithXobWebP, "WebPDecodeRGBA", DecodeWithLibwebp,
                    {"webplossless/icons", "webplossy/large"});
-#endif
 }
 
 }  // namespace kyrut_bench

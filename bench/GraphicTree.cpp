@@ -20,7 +20,8 @@ std::string MakeSearchFolders(const KYRUtTempTree& tree) {
 
 }  // namespace
 
-GraphicTree::GraphicTree() : mGraphicPath(KYRUtPathServices::kGraphicPathVariable, MakeSearchFolders(mTree)) {}
+GraphicTree::GraphicTree()
+    : mGraphicPath(KYRUtPathServices::kGraphicPathVariable, MakeSearchFolders(mTree)) {}
 
 void GraphicTree::AddFile(const std::string& relative,
                           const std::vector<unsigned char>& bytes) const {

@@ -130,7 +130,7 @@ FORMATS = [
      ["jpeg420/large", "jpegprogressive/large", "jpeg444/large"]),
     ("Gif", "XOBDecodeGif", "giflib", ["gif/icons", "gif/large"]),
     ("Ico", "XOBDecodeIco", "XOBDecodePng-entry", ["ico/icons"]),
-    ("Webp", "XOBDecodeWebp", "WebPDecodeRGBA", ["webplossless/icons", "webplossy/large"]),
+    ("WebP", "XOBDecodeWebP", "WebPDecodeRGBA", ["webplossless/icons", "webplossy/large"]),
 ]
 
 

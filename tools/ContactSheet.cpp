@@ -98,9 +98,8 @@ Thumbnail MakeThumbnail(const ImageView& image) {
 }
 
 int SheetColumns(std::size_t count) {
-    const auto square = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(count))));
-    return static_cast<int>(
-        std::min<std::size_t>(count, std::max<std::size_t>(kSheetColumns, square)));
+    // Exact: the square root of a whole number below 2^52 is correctly rounded.
+    return static_cast<int>(std::ceil(std::sqrt(static_cast<double>(count))));
 }
 
 SheetLayout::SheetLayout(std::size_t count) : mCount(count), mColumns(SheetColumns(count)) {}

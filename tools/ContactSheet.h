@@ -32,12 +32,12 @@ struct SheetCell {
 };
 
 // The cells' layout, in the order given, left to right in rows of
-// SheetColumns(count) cells: the sheet stays roughly square however many names
+// SheetColumns(count) cells, the square root of the count rounded up (4 cells
+// make 2 x 2, 5 make 3 x 2): the sheet stays roughly square however many names
 // it shows. All cells have one size: the largest picture (at least
 // kMinPictureSide square) or the widest text, whichever is wider, with
 // kCellPadding on every side and the two text lines below. Cells stand
 // kSheetGutter apart and from the sheet's edges.
-inline constexpr int kSheetColumns = 6;  // the fewest columns, once there are as many cells
 inline constexpr int kMinPictureSide = 32;
 inline constexpr int kMaxPictureSide = 256;
 inline constexpr int kCellPadding = 8;

@@ -7,6 +7,7 @@
 #include "JsonObject.h"
 #include "KYRUtImageUtils.h"
 #include "ProbeRecorder.h"
+#include "SearchFolders.h"
 #include "UsageError.h"
 
 namespace kyrut_image {
@@ -39,7 +40,8 @@ Options:
   --json                print one JSON object instead: "name", "found",
                         "relative_path" and "absolute_path" (null when not
                         found), and with --trace "probes", each with its "path"
-                        and "answer"
+                        and "answer". A string that is not valid UTF-8 comes
+                        with KEY_hex too, its exact bytes in hexadecimal
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
   --trace               on stderr, every path probed, in order, with its answer
@@ -151,11 +153,17 @@ int RunFind(const CommandLine& line) {
         json.Add("relative_path", relative).Add("absolute_path", absolute);
         if (line.Has("--trace")) json.AddRaw("probes", ProbesAsJson(probes));
         std::cout << json.Text() << '\n';
-    } else if (line.Has("--trace")) {
+    }
+    // A folder that is not there is told once, by the trace or else by the
+    // message that nothing was found.
+    const bool traced = line.Has("--trace") && !line.Has("--json");
+    if (traced) {
         PrintTrace(probes, winner ? std::optional(winner->path) : std::nullopt);
+        PrintSearchFolderNotes();
     }
     if (!relative) {
         PrintError(NotFoundMessage(name, folders, extensions, probes));
+        if (!traced) PrintSearchFolderNotes();
         return kExitNotFound;
     }
     if (!line.Has("--json")) {

@@ -10,6 +10,7 @@
 #include "KYRUtImageUtils.h"
 #include "LoadFailure.h"
 #include "ProbeRecorder.h"
+#include "SearchFolders.h"
 #include "UsageError.h"
 #include "XOBPixelImageRef.h"
 
@@ -37,10 +38,12 @@ Options:
   --direct              NAME is the path of the file itself: no search, and
                         neither --folder nor a graphic path is needed
   --json                print one JSON object instead: "name", "found",
-                        "relative_path", "absolute_path", "format",
-                        "format_description", "width", "height", "width_mm",
-                        "height_mm" (when loaded),
-                        "error" (why not, or null), and with --trace "probes"
+                        "relative_path", "absolute_path" (null when not found),
+                        "format", "format_description", "width", "height",
+                        "width_mm", "height_mm" (when loaded), "error" (why
+                        not, or null), and with --trace "probes". A string
+                        that is not valid UTF-8 comes with KEY_hex too, its
+                        exact bytes in hexadecimal
   --graphic-path P      the graphic search folders, separated by ";" (default:
                         the XOBGraphicPath environment variable)
   --trace               on stderr, every path probed, in order, with its
@@ -110,15 +113,16 @@ int RunInfo(const CommandLine& line) {
     if (!image) failure = DescribeLoadFailure(located, fileName, folder ? *folder : "", probes);
 
     if (line.Has("--json")) {
-        JsonObject json;
-        json.Add("name", name)
-            .Add("found", image || (failure && failure->exitCode != kExitNotFound));
+        // A name not found has no paths, as "find" gives none: the fallback's
+        // path names a file that is not there.
+        const bool found = image || (failure && failure->exitCode != kExitNotFound);
         const std::optional<std::string> relative =
-            direct || !located
-                ? std::nullopt
-                : std::optional(folder->empty() ? fileName : *folder + "/" + fileName);
-        json.Add("relative_path", relative)
-            .Add("absolute_path", located ? std::optional(AbsolutePath(*located)) : std::nullopt);
+            direct || !found ? std::nullopt
+                             : std::optional(folder->empty() ? fileName : *folder + "/" + fileName);
+        JsonObject json;
+        json.Add("name", name).Add("found", found).Add("relative_path", relative);
+        json.Add("absolute_path",
+                 found && located ? std::optional(AbsolutePath(*located)) : std::nullopt);
         if (image) {
             const Details details = DetailsOf(image.get());
             json.Add("format", details.format)
@@ -131,11 +135,17 @@ int RunInfo(const CommandLine& line) {
         json.Add("error", failure ? std::optional(failure->reason) : std::nullopt);
         if (line.Has("--trace")) json.AddRaw("probes", ProbesAsJson(probes));
         std::cout << json.Text() << '\n';
-    } else if (line.Has("--trace")) {
+    }
+    // A folder that is not there is told once, by the trace or else by the
+    // message that nothing was found.
+    const bool traced = line.Has("--trace") && !line.Has("--json");
+    if (traced) {
         PrintTrace(probes, winner);
+        if (!direct) PrintSearchFolderNotes();
     }
     if (failure) {
         PrintError(failure->message);
+        if (!traced && !direct && failure->exitCode == kExitNotFound) PrintSearchFolderNotes();
         return failure->exitCode;
     }
     if (!line.Has("--json")) PrintDetails(located.value_or(fileName), DetailsOf(image.get()));

@@ -33,6 +33,28 @@ std::size_t Utf8SequenceLength(std::string_view text) {
     return length;
 }
 
+bool IsValidUtf8(std::string_view text) {
+    while (!text.empty()) {
+        const std::size_t length =
+            static_cast<unsigned char>(text[0]) < 0x80 ? 1 : Utf8SequenceLength(text);
+        if (length == 0) return false;
+        text.remove_prefix(length);
+    }
+    return true;
+}
+
+// `bytes` as lowercase hexadecimal, two digits a byte, as a JSON string.
+std::string HexString(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string json = "\"";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        json += kDigits[byte >> 4];
+        json += kDigits[byte & 0xf];
+    }
+    return json + "\"";
+}
+
 }  // namespace
 
 std::string JsonString(std::string_view text) {
@@ -70,7 +92,9 @@ JsonObject& JsonObject::Member(std::string_view key, std::string_view json) {
 }
 
 JsonObject& JsonObject::Add(std::string_view key, std::string_view value) {
-    return Member(key, JsonString(value));
+    Member(key, JsonString(value));
+    if (IsValidUtf8(value)) return *this;
+    return Member(std::string(key).append("_hex"), HexString(value));
 }
 
 JsonObject& JsonObject::Add(std::string_view key, const std::optional<std::string>& value) {

@@ -16,6 +16,10 @@ std::string JsonString(std::string_view text);
 // plain ASCII words, written as they are.
 class JsonObject {
 public:
+    // A string that is not valid UTF-8 (a file name may hold any bytes) comes
+    // with a second member, KEY_hex, of its exact bytes in lowercase
+    // hexadecimal: the first, with U+FFFD, reads well, the second gives the
+    // bytes back.
     JsonObject& Add(std::string_view key, std::string_view value);
     JsonObject& Add(std::string_view key, const char* value) {
         return Add(key, std::string_view(value));

@@ -17,9 +17,12 @@ bool IsStandardOutput(const std::string& path);
 //    /dev/stdout on a pipe): written in place, never created, truncated or
 //    removed; a FIFO that no process reads is refused rather than waited on;
 //  - a regular file, or none yet: written to a new temporary file in the same
-//    folder (through a symbolic link, the folder of the file it names) and
-//    renamed over it only when complete. A failure removes that temporary
-//    file and nothing else.
+//    folder (through a symbolic link, the folder of the file it names),
+//    ".kyrut-image-XXXXXX.tmp", and renamed over it only when complete. The
+//    new file keeps the replaced one's permission bits, and its owner and
+//    group where the process may set them; a file the user may not write is
+//    refused, as cp refuses it. A failure, or SIGINT, SIGTERM, SIGQUIT or
+//    SIGHUP meanwhile, removes that temporary file and nothing else.
 // Nullopt on success, else why it failed, in a user's words.
 std::optional<std::string> WriteOutputFile(const std::string& path, const void* bytes,
                                            std::size_t size);

@@ -13,6 +13,7 @@
 #include "PngWriter.h"
 #include "ProbeRecorder.h"
 #include "Progress.h"
+#include "SearchFolders.h"
 #include "UsageError.h"
 #include "XOBPixelImageRef.h"
 
@@ -27,18 +28,20 @@ constexpr const char* kHelp =
 
 Loads each NAME as "kyrut-image info" does and writes one PNG contact sheet:
 each image in a cell of its own, in the order given, left to right in a grid
-that stays roughly square, with its name and size under it; images above 256
-pixels are shrunk. A name that gives no image gets an empty cell marked with a
-red cross, and its reason is printed. Prints the path of the sheet when
-written, after a summary on stderr: how many names were found, missing and
-unreadable. A sheet larger than 16384 pixels a side or 256 MiB is refused.
+that stays roughly square (4 names make 2 x 2, 5 make 3 x 2), with its name
+and size under it; images above 256 pixels are shrunk. A name that gives no
+image gets an empty cell marked with a red cross, and its reason is printed.
+Prints the path of the sheet when written, after a summary on stderr: how many
+names were found, missing and unreadable. A sheet larger than 16384 pixels a
+side or 256 MiB is refused.
 
 Options:
   -o, --output OUT.png  the sheet to write; "-" for stdout. An existing file is
-                        replaced only by the complete new sheet, and a failure
-                        leaves it as it was; a device or FIFO is written to,
-                        never removed. A name ending other than in .png is
-                        refused.
+                        replaced only by the complete new sheet, which keeps
+                        its mode, and a failure or an interrupt leaves it as
+                        it was; a file you may not write is refused; a device
+                        or FIFO is written to, never removed. A name ending
+                        other than in .png is refused.
   --folder F            the folder relative to the graphic search folders, such
                         as icons/normal
   --png                 append ".png" to every NAME
@@ -163,13 +166,17 @@ int RunSheet(const CommandLine& line) {
         progress.Show(cells.size());
     }
     progress.Clear();
+    // Once for the whole sheet, however many names it missed.
+    if (tally.missing > 0 || line.Has("--trace")) PrintSearchFolderNotes();
     PrintError("sheet: " + std::to_string(names.size()) +
                (names.size() == 1 ? " name: " : " names: ") + std::to_string(tally.found) +
                " found, " + std::to_string(tally.missing) + " missing, " +
                std::to_string(tally.unreadable) + " unreadable");
 
     if (const std::optional<std::string> error = WritePng(*output, RenderContactSheet(cells))) {
-        PrintError(*output + ": " + *error);
+        PrintError(IsStandardOutput(*output)
+                       ? "cannot write the sheet to standard output: " + *error
+                       : *output + ": " + *error);
         return kExitFailure;
     }
     if (!IsStandardOutput(*output)) PrintResult(*output);

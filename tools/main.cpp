@@ -1,6 +1,7 @@
 // kyrut-image: shows which image file an application gets along its graphic
 // search path, and why.
 
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -70,6 +71,12 @@ int RunArguments(const std::vector<std::string>& args) {
         PrintOverview(std::cout);
         return kyrut_image::kExitFound;
     }
+    if (args[0] == "--version" && args.size() > 1) {
+        std::cerr << "kyrut-image: --version takes no arguments, not '"
+                  << XOBEscapeControlBytes(args[1])
+                  << "'\nRun 'kyrut-image --help' for the commands.\n";
+        return kyrut_image::kExitFailure;
+    }
     if (args[0] == "--version") {
         // The library's version is that of the one loaded, which may be
         // newer than the one the tool was built with.
@@ -95,6 +102,9 @@ int RunArguments(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A reader that goes away is output that cannot be written: told as such,
+    // with exit status 2, rather than a silent death by SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     const int status = RunArguments({argv + 1, argv + argc});
     // A result that never reached its reader is a failure, whatever was found.
     return kyrut_image::FinishStandardOutput() ? status : kyrut_image::kExitFailure;

@@ -32,8 +32,10 @@ public:
     // 0 x 0 image.
     XOBPixelImage(int width, int height);
 
-    // Reads the PNG or BMP file at `path` (the format is told by its first
-    // bytes, never by the extension) and gives a new read-only or writable
+    // Reads the PNG, BMP, JPEG, GIF, WebP or ICO/CUR file at `path` (the
+    // format is told by its first bytes, never by the extension; an SVG file
+    // is refused as kUnsupported; the README's format table lists every
+    // variant read and refused) and gives a new read-only or writable
     // image with one reference for the caller, or null; then GetLastLoadError()
     // tells why. Only a regular file, or a link to one, is read, and nothing
     // blocks: a FIFO, socket, device or folder is refused without a read, as is
@@ -70,7 +72,8 @@ public:
     // it stored none or nonsense.
     float GetWidthInMillimeters() const noexcept;
     float GetHeightInMillimeters() const noexcept;
-    // "PNG", "BMP", or "" for an image made in memory.
+    // "PNG", "BMP", "JPEG", "GIF", "WebP", "ICO" (cursors too), or "" for an
+    // image made in memory.
     const char* GetFormatName() const noexcept { return mFormatName; }
     // The file's format and its variant, in a few words, as its headers tell
     // them: "PNG, 16-bit RGBA, interlaced", "JPEG, progressive, YCbCr 4:2:0,

@@ -7,7 +7,7 @@ KYRUT_JOBS=${KYRUT_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The packages every build needs.
 KYRUT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev libspng-dev
-    libgif-dev
+    libgif-dev libwebp-dev
     libgtest-dev libgmock-dev)
 
 # kyrut_install_packages NAME...: installs those of the named Debian packages

@@ -159,6 +159,13 @@ Peak Measure(Load load) {
     return {peak, image != nullptr};
 }
 
+// Seeds whose working memory is made to outweigh their pixels, so that a
+// limit of their own size refuses them: 900 Huffman groups in a 64 x 64
+// lossless WebP hold about 3 MiB of libwebp's tables.
+bool NeedsMoreThanItsPixels(const fs::path& path) {
+    return path.filename() == "webp-many-huffman-groups.webp";
+}
+
 TEST(HeapPeak, EveryLoadStaysWithinTheFileTwiceTheDecodedLimitAndOneMebibyte) {
     std::vector<fs::path> files = FilesIn(KYRUT_FUZZ_SEED_DIR);
     const std::vector<fs::path> suite = png_test::PngFilesUnder(png_test::SuiteDir());
@@ -191,8 +198,9 @@ TEST(HeapPeak, EveryLoadStaysWithinTheFileTwiceTheDecodedLimitAndOneMebibyte) {
                                           << " bytes, bound " << bound << " (file " << bytes.size()
                                           << ", decoded limit " << limits.mMaxDecodedBytes << ")";
             // The limit an image needs is its own size: nothing it holds beside
-            // the pixels may make it over the limits.
-            EXPECT_EQ(peak.mDecoded, decodes)
+            // the pixels may make it over the limits, except where a file is
+            // made to need more working memory than its pixels.
+            EXPECT_EQ(peak.mDecoded, decodes && !NeedsMoreThanItsPixels(path))
                 << path << " from " << way << ": " << XOBPixelImage::GetLastLoadErrorDetail();
             const double ratio = static_cast<double>(peak.mBytes) / static_cast<double>(bound);
             if (ratio > worstRatio) {

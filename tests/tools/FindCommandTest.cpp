@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "JsonCheck.h"
+#include "KYRUtImageFiles.h"
 #include "KYRUtTempTree.h"
 #include "ToolRun.h"
 
@@ -172,6 +173,37 @@ TEST(FindCommandJson, ControlAndNonUtf8BytesStayValidJson) {
     EXPECT_NE(json->find("\"name\": \"a\\u0001\\u001b[31m\\t\\ufffd\\u00e9\\ufffd\\ufffd\\ufffd\""),
               std::string::npos)
         << *json;
+}
+
+TEST(ToolJson, EveryByteOfANameAndItsPathsComesBackFromTheHexMembers) {
+    const KYRUtTempTree tree;
+    const std::string name = "icon\xff\xc3\xa9";  // a stray byte, then a valid é
+    const std::string file = tree.AddFile("G/f/" + name + ".png", kyrut_test::MakePng(2, 2));
+    struct Case {
+        std::vector<std::string> args;
+        std::string name;
+    };
+    const Case cases[] = {
+        {{"find", name, "--folder", "f", "--ext", "png", "--json", "--trace"}, name},
+        {{"info", name + ".png", "--folder", "f", "--json", "--trace"}, name + ".png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const ToolRun run = RunTool(c.args, tree.Path("G"));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_TRUE(CanonicalJson(run.out)) << "python3 could not be run to parse the JSON";
+        EXPECT_EQ(RecoveredBytes(run.out, "name"), c.name);
+        EXPECT_EQ(RecoveredBytes(run.out, "relative_path"), "f/" + name + ".png");
+        EXPECT_EQ(RecoveredBytes(run.out, "absolute_path"), file);
+        EXPECT_EQ(RecoveredBytes(run.out, "probes.0.path"), file);
+    }
+
+    // Valid UTF-8 needs no second member.
+    tree.AddFile("G/f/\xc3\xa9.png");
+    const ToolRun plain =
+        RunTool({"find", "\xc3\xa9", "--folder", "f", "--ext", "png", "--json"}, tree.Path("G"));
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.out.find("_hex"), std::string::npos) << plain.out;
 }
 
 struct FindCase {

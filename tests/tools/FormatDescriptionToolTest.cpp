@@ -50,9 +50,8 @@ std::string Gif(int frames, bool interlaced, const char* version = "GIF89a") {
     return Text(gif_test::Join({file, gif_test::kTrailer}));
 }
 
-std::string Photo() {
-    return kyrut_test::ReadFile<std::string>(std::string(KYRUT_TEST_DATA_DIR) +
-                                             "/jpeg/photo-q75-420.jpg");
+std::string DataFile(const std::string& name) {
+    return kyrut_test::ReadFile<std::string>(std::string(KYRUT_TEST_DATA_DIR) + "/" + name);
 }
 
 struct FormatCase {
@@ -66,12 +65,14 @@ std::vector<FormatCase> OneFilePerFormat() {
     return {
         {"pic.png", Text(MakePng(8, 6)), "PNG", "PNG, 8-bit RGBA"},
         {"pic.bmp", Text(MakeBmp(8, 6)), "BMP", "BMP, 24-bit"},
-        {"photo.jpg", Photo(), "JPEG", "JPEG, baseline, YCbCr 4:2:0"},
+        {"photo.jpg", DataFile("jpeg/photo-q75-420.jpg"), "JPEG", "JPEG, baseline, YCbCr 4:2:0"},
         {"still.gif", Gif(1, false, "GIF87a"), "GIF", "GIF87a"},
         {"anim.gif", Gif(2, true), "GIF", "GIF89a, interlaced, animated"},
         {"app.ico", Icon(kXOBIcoTypeIcon, 16, kBlue), "ICO", "ICO, 1 entry, 16\u00d716 PNG entry"},
         {"hand.cur", Icon(kXOBIcoTypeCursor, 24, kBlue), "ICO",
          "CUR, 1 entry, 24\u00d724 PNG entry"},
+        // No variant told yet: the name alone.
+        {"pic.webp", DataFile("webp/photo-lossless.webp"), "WebP", "WebP"},
     };
 }
 
@@ -152,7 +153,7 @@ TEST(FormatDescription, SheetDrawsEveryFormatTheLibraryReads) {
     const ToolRun run = RunTool(args, tree.Path("G"));
 
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_NE(run.err.find("7 found, 0 missing, 0 unreadable"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("8 found, 0 missing, 0 unreadable"), std::string::npos) << run.err;
     const std::vector<unsigned char> sheet = SheetPixels(tree.Path("sheet.png"));
     ASSERT_FALSE(sheet.empty());
     EXPECT_EQ(CountColour(sheet, kCrossRed), 0u) << "a cell is marked missing";

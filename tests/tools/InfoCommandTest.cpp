@@ -130,6 +130,14 @@ TEST(InfoCommand, JsonGivesTheDetailsOrTheReason) {
                   "\", \"found\": true, \"name\": \"bad.png\", \"probes\": [{\"answer\": "
                   "\"found\", \"path\": \"" +
                   root + "/icons/bad.png\"}], \"relative_path\": \"icons/bad.png\"}");
+
+    // Not found: no paths, as find gives none, though the lookup fell back to
+    // the folder's first location.
+    const ToolRun missing = RunTool({"info", "nothere.png", "--folder", "icons", "--json"}, root);
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_EQ(CanonicalJson(missing.out),
+              "{\"absolute_path\": null, \"error\": \"not found\", \"found\": false, \"name\": "
+              "\"nothere.png\", \"relative_path\": null}");
 }
 
 TEST(InfoCommand, DirectModeLoadsThePathItselfWithoutAGraphicPath) {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "KYRUtImageFiles.h"
 #include "KYRUtReadFile.h"
 #include "KYRUtTempTree.h"
+#include "KYRUtWatchdog.h"
 #include "ToolRun.h"
 
 namespace {
@@ -45,18 +48,141 @@ protected:
     KYRUtTempTree mTree;
 };
 
-TEST_F(SheetOutputTest, AnExistingSheetIsReplacedWholeWithTheModeOfANewFile) {
-    const std::string sheet = mTree.AddFile("out/sheet.png", "old sheet");
+TEST_F(SheetOutputTest, AReplacedSheetKeepsItsModeAndOwnerAndANewOneTakesTheUmask) {
+    struct Case {
+        const char* what;
+        std::optional<mode_t> existing;  // none: no sheet there yet
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"a private sheet stays private", 0600, 0600},
+        {"a sheet for the group stays so", 0640, 0640},
+        {"bits the umask would take are kept", 0606, 0606},
+        {"a new sheet as any new file", std::nullopt, 0640},
+    };
     const mode_t previous = umask(027);
-    const ToolRun run = WriteSheet(sheet);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const KYRUtTempTree out;
+        const std::string sheet = out.Path("sheet.png");
+        if (c.existing) {
+            out.AddFile("sheet.png", "old sheet");
+            ASSERT_EQ(chmod(sheet.c_str(), *c.existing), 0);
+        }
+
+        const ToolRun run = WriteSheet(sheet);
+
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet).rfind(kPngSignature, 0), 0u);
+        struct stat st;
+        ASSERT_EQ(stat(sheet.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.expected);
+        EXPECT_EQ(FolderEntries(out.Root()), std::vector<std::string>{"sheet.png"});
+    }
     umask(previous);
+}
+
+TEST_F(SheetOutputTest, OwnerAndGroupAreKeptWhereTheProcessMayGiveThem) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    const std::string sheet = mTree.AddFile("out/sheet.png", "old sheet");
+    ASSERT_EQ(chown(sheet.c_str(), 4321, 8765), 0);
+
+    const ToolRun run = WriteSheet(sheet);
 
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet).rfind(kPngSignature, 0), 0u);
     struct stat st;
     ASSERT_EQ(stat(sheet.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+}
+
+TEST_F(SheetOutputTest, AFileTheUserMayNotWriteIsRefusedAsCpRefusesIt) {
+    const std::string sheet = mTree.AddFile("out/sheet.png", "old sheet");
+    ASSERT_EQ(chmod(sheet.c_str(), 0444), 0);
+
+    const ToolRun run = WriteSheet(sheet);
+
+    struct stat st;
+    ASSERT_EQ(stat(sheet.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(FolderEntries(mTree.Path("out")), std::vector<std::string>{"sheet.png"});
+    if (geteuid() == 0) {
+        // Root may write any file, and cp overwrites it.
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet).rfind(kPngSignature, 0), 0u);
+    } else {
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("kyrut-image: " + sheet +
+                               ": the file may not be written (Permission denied), so it is "
+                               "not replaced\n"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet), "old sheet");
+    }
+}
+
+TEST_F(SheetOutputTest, AnInterruptedWriteLeavesTheOldSheetAndNoTemporaryFile) {
+    // SIGQUIT would dump core; none is wanted here.
+    rlimit previousCore;
+    getrlimit(RLIMIT_CORE, &previousCore);
+    const rlimit noCore{0, previousCore.rlim_max};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const int signal : {SIGINT, SIGTERM, SIGQUIT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signal));
+        const KYRUtTempTree out;
+        const std::string sheet = out.AddFile("sheet.png", "old sheet");
+        // The test-only hold keeps the finished temporary file in place until
+        // the signal comes.
+        StartedTool tool({"sheet", "-o", sheet, "--folder", "icons", "ok.png"}, mTree.Path("G"),
+                         {"KYRUT_IMAGE_TEST_HOLD_MS=10000"});
+        const KYRUtWatchdog watchdog("waiting for the temporary file");
+        while (FolderEntries(out.Root()).size() < 2) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_EQ(kill(tool.Pid(), signal), 0);
+
+        const ToolRun run = tool.Wait();
+
+        EXPECT_EQ(run.signal, signal) << run.err;
+        EXPECT_EQ(FolderEntries(out.Root()), std::vector<std::string>{"sheet.png"});
+        EXPECT_EQ(kyrut_test::ReadFile<std::string>(sheet), "old sheet");
+    }
+    setrlimit(RLIMIT_CORE, &previousCore);
+}
+
+TEST_F(SheetOutputTest, ANameAsLongAsTheFileSystemAllowsIsWritten) {
+    for (const std::size_t length : {244u, 255u}) {
+        SCOPED_TRACE(length);
+        const KYRUtTempTree out;
+        const std::string name = std::string(length - 4, 's') + ".png";
+        const std::string sheet = out.Path(name);
+        for (const bool replacing : {false, true}) {
+            const ToolRun run = WriteSheet(sheet);
+            EXPECT_EQ(run.exitCode, 0) << (replacing ? "replacing: " : "new: ") << run.err;
+            EXPECT_EQ(FolderEntries(out.Root()), std::vector<std::string>{name});
+        }
+    }
+}
+
+TEST_F(SheetOutputTest, AnOutputInAFolderThatIsNotThereNamesTheFolder) {
+    const std::string file = mTree.AddFile("file");
+    struct Case {
+        std::string output;
+        std::string message;
+    };
+    const Case cases[] = {
+        {mTree.Path("no/such/sheet.png"),
+         "the folder \"" + mTree.Path("no/such") + "\" does not exist"},
+        {file + "/sheet.png", "\"" + file + "\" is not a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const ToolRun run = WriteSheet(c.output);
+        EXPECT_EQ(run.exitCode, 2);
+        ASSERT_FALSE(run.ErrLines().empty());
+        EXPECT_EQ(run.ErrLines().back(), "kyrut-image: " + c.output + ": " + c.message);
+        EXPECT_EQ(run.out, "");
+    }
 }
 
 TEST_F(SheetOutputTest, AFailedWriteLeavesTheExistingSheetAndNoTemporaryFile) {
@@ -151,6 +277,48 @@ TEST_F(SheetOutputTest, DashWritesTheSheetToStandardOutputAlone) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out.rfind(kPngSignature, 0), 0u);
     EXPECT_EQ(FolderEntries(mTree.Root()), std::vector<std::string>{"G"});
+}
+
+TEST_F(SheetOutputTest, ASheetThatStandardOutputCannotTakeIsOneMessageAndExitStatusTwo) {
+    ASSERT_EQ(access("/dev/full", W_OK), 0) << "no /dev/full to write to";
+    const std::string summary = "kyrut-image: sheet: 1 name: 1 found, 0 missing, 0 unreadable";
+    const std::string failed = "kyrut-image: cannot write the sheet to standard output: ";
+    const std::vector<std::string> args{"sheet", "-o", "-", "--folder", "icons", "ok.png"};
+
+    const ToolRun full = RunTool(args, mTree.Path("G"), {}, "/dev/full");
+    EXPECT_EQ(full.exitCode, 2);
+    EXPECT_EQ(full.ErrLines(),
+              (std::vector<std::string>{summary, failed + "No space left on device"}));
+
+    // A reader that went away: a message and status 2, not a death by SIGPIPE.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[0]);
+    StartedTool tool(args, mTree.Path("G"), {}, ToolStdout{std::nullopt, ends[1]});
+    close(ends[1]);
+    const ToolRun gone = tool.Wait();
+    EXPECT_EQ(gone.signal, 0);
+    EXPECT_EQ(gone.exitCode, 2);
+    EXPECT_EQ(gone.ErrLines(), (std::vector<std::string>{summary, failed + "Broken pipe"}));
+}
+
+TEST(StandardOutput, AReaderThatWentAwayGivesAMessageAndExitStatusTwo) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/f/x.png");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"find", "x", "--folder", "f", "--ext", "png"},
+          std::vector<std::string>{"--version"}}) {
+        SCOPED_TRACE(args.front());
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        close(ends[0]);
+        StartedTool tool(args, tree.Path("G"), {}, ToolStdout{std::nullopt, ends[1]});
+        close(ends[1]);
+        const ToolRun run = tool.Wait();
+        EXPECT_EQ(run.signal, 0);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_EQ(run.err, "kyrut-image: cannot write standard output: Broken pipe\n");
+    }
 }
 
 TEST(StandardOutput, AWriteThatFailsGivesAMessageAndExitStatusTwo) {

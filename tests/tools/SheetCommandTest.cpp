@@ -85,15 +85,16 @@ TEST(SheetCommand, DrawsEachImageInItsCellAndMarksTheMissing) {
     EXPECT_NE(run.err.find("nothere.png: not found"), std::string::npos) << run.err;
 
     const Picture picture = DecodePng(sheet);
-    // One row of three equal cells. The picture box is 32 x 32 (the smallest
-    // it gets); the widest text, "20x10 PNG" and the like, is 9 glyphs of 12
-    // pixels less the last one's 2-pixel spacing: 106. Cells add 8 pixels of
-    // padding around the box, between box and text and below the two 18-pixel
-    // text lines, which stand 2 apart; a 4-pixel gutter surrounds each cell.
+    // Three equal cells in two rows of two. The picture box is 32 x 32 (the
+    // smallest it gets); the widest text, "20x10 PNG" and the like, is 9
+    // glyphs of 12 pixels less the last one's 2-pixel spacing: 106. Cells add
+    // 8 pixels of padding around the box, between box and text and below the
+    // two 18-pixel text lines, which stand 2 apart; a 4-pixel gutter surrounds
+    // each cell.
     const std::uint32_t cellWidth = 106 + 2 * 8;
     const std::uint32_t cellHeight = 32 + 18 + 2 + 18 + 3 * 8;
-    EXPECT_EQ(picture.width, 3 * (cellWidth + 4) + 4);
-    EXPECT_EQ(picture.height, cellHeight + 2 * 4);
+    EXPECT_EQ(picture.width, 2 * (cellWidth + 4) + 4);
+    EXPECT_EQ(picture.height, 2 * (cellHeight + 4) + 4);
 
     const Box blue = Find(picture, kBlue);
     const Box green = Find(picture, kGreen);
@@ -103,12 +104,42 @@ TEST(SheetCommand, DrawsEachImageInItsCellAndMarksTheMissing) {
     EXPECT_EQ(blue.bottom - blue.top + 1, 10u);
     EXPECT_EQ(green.count, 30u * 30u);
     EXPECT_EQ(green.right - green.left + 1, 30u);
-    // In the order given, each within its own cell.
+    // In the order given, each within its own cell: the first row holds blue
+    // and green, the second the cross.
     EXPECT_LT(blue.right, 4 + cellWidth);
+    EXPECT_LT(blue.bottom, 4 + cellHeight);
     EXPECT_GT(green.left, 4 + cellWidth);
-    EXPECT_LT(green.right, 2 * (4 + cellWidth));
+    EXPECT_LT(green.bottom, 4 + cellHeight);
     EXPECT_GT(cross.count, 0u);
-    EXPECT_GT(cross.left, 2 * (4 + cellWidth));
+    EXPECT_GT(cross.top, 4 + cellHeight);
+    EXPECT_LT(cross.right, 4 + cellWidth);
+}
+
+TEST(SheetCommand, TheGridHasTheSquareRootOfTheCountInColumnsRoundedUp) {
+    const KYRUtTempTree tree;
+    tree.AddFile("G/icons/a.png", MakePng(32, 32, kBlue));
+    // Cells of a 32 x 32 picture under "32x32 PNG", as in the test above.
+    const std::uint32_t cellWidth = 106 + 2 * 8;
+    const std::uint32_t cellHeight = 32 + 18 + 2 + 18 + 3 * 8;
+    struct Case {
+        std::size_t names;
+        std::uint32_t columns;
+        std::uint32_t rows;
+    };
+    const Case cases[] = {{1, 1, 1}, {2, 2, 1}, {4, 2, 2}, {5, 3, 2}, {10, 4, 3}, {16, 4, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.names) + " names");
+        std::vector<std::string> args{"sheet", "-o", tree.Path("sheet.png"), "--folder", "icons"};
+        args.insert(args.end(), c.names, "a.png");
+
+        const ToolRun run = RunTool(args, tree.Path("G"));
+
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const Picture picture = DecodePng(tree.Path("sheet.png"));
+        EXPECT_EQ(picture.width, c.columns * (cellWidth + 4) + 4);
+        EXPECT_EQ(picture.height, c.rows * (cellHeight + 4) + 4);
+        EXPECT_EQ(Find(picture, kBlue).count, c.names * 32 * 32);
+    }
 }
 
 TEST(SheetCommand, ShrinksLargeImagesKeepingTheirProportions) {

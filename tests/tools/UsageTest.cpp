@@ -101,6 +101,7 @@ TEST(Usage, BadCommandLinesExitWithTwoAndSayWhy) {
     const Case cases[] = {
         {{}, "Usage: kyrut-image COMMAND"},
         {{"frobnicate"}, "unknown command 'frobnicate'"},
+        {{"--version", "extra"}, "kyrut-image: --version takes no arguments, not 'extra'"},
         {{"find", "--folder", "f"},
          "kyrut-image find: missing NAME\n"
          "Try 'kyrut-image find --help'."},

@@ -32,7 +32,7 @@ bool XOBSniffBmp(const unsigned char* data, std::size_t size) noexcept;
 //   OS/2 2.x, 40    24              RLE24 (4)          blue-green-red runs
 //   OS/2 2.x, 40    1               Huffman 1D (3)     fax runs, white index 0
 //   Windows         any             PNG (5)            our PNG decoder, same limits
-//   Windows         not 24 at 40    JPEG (4)           kUnsupported: no JPEG decoder
+//   Windows         not 24 at 40    JPEG (4)           kUnsupported: not passed to the JPEG decoder
 //   Windows         any             CMYK (11, 12, 13)  kUnsupported: metafiles only
 //   any             other           any other          kCorrupt
 //

@@ -8,6 +8,7 @@
 #include "XOBJpegDecoder.h"
 #include "XOBPngDecoder.h"
 #include "XOBSvgDecoder.h"
+#include "XOBWebPDecoder.h"
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBDescribePng},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource, XOBDescribeBmp},
     {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr, XOBDescribeJpeg},
+    {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr, nullptr},
     {"GIF", XOBSniffGif, XOBDecodeGif, nullptr, XOBDescribeGif},
     // Told apart only to be refused, with the reason, without reading the file.
     {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource, nullptr},

@@ -9,7 +9,7 @@
 // first bytes, its decoder: of memory, and of an open file where it has one,
 // and the description of its variant that the image carries.
 struct XOBImageFormat {
-    const char* mName;  // "PNG", "BMP": a literal, never freed
+    const char* mName;  // "PNG", "BMP", "WebP": a literal, never freed
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first

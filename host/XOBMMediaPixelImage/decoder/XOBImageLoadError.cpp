@@ -11,11 +11,11 @@ const char* XOBDescribeLoadError(XOBImageLoadError error) noexcept {
         case XOBImageLoadError::kUnreadable:
             return "unreadable";
         case XOBImageLoadError::kUnknownFormat:
-            return "not a PNG or BMP file";
+            return "not an image file of a format the library reads";
         case XOBImageLoadError::kCorrupt:
             return "corrupt or truncated";
         case XOBImageLoadError::kUnsupported:
-            return "a kind of PNG or BMP that is not supported";
+            return "a kind of image that is not supported";
         case XOBImageLoadError::kOverLimits:
             return "too large to load";
         case XOBImageLoadError::kOutOfMemory:

@@ -39,8 +39,7 @@ private:
 Error FailEntry(Error error, unsigned number, const char* kind) {
     char reason[256];
     const char* recorded = XOBLoadErrorDetail();
-    std::snprintf(reason, sizeof reason, "%s",
-                  *recorded ? recorded : XOBDescribeLoadError(error));
+    std::snprintf(reason, sizeof reason, "%s", *recorded ? recorded : XOBDescribeLoadError(error));
     return XOBFailLoad(error, "ICO entry %u: %s%s", number, kind, reason);
 }
 
