@@ -7,6 +7,7 @@
 #include "XOBIcoDecoder.h"
 #include "XOBJpegDecoder.h"
 #include "XOBPngDecoder.h"
+#include "XOBPngFormat.h"
 #include "XOBSvgDecoder.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // The signatures do not overlap; ICO's is the weakest, so it comes last: a
 // file that another format's signature claims is never taken for an icon.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", XOBSniffPng, XOBDecodePng, nullptr},
+    {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBCheckPngHead},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource},
     {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr},
     {"GIF", XOBSniffGif, XOBDecodeGif, nullptr},
@@ -24,6 +25,9 @@ constexpr XOBImageFormat kFormats[] = {
 };
 
 static_assert(kXOBSvgSniffBytes <= kXOBImageSignatureBytes, "the file reader reads too few bytes");
+static_assert(kXOBImageSignatureBytes <= kXOBImageHeadBytes &&
+                  kXOBPngHeadBytes <= kXOBImageHeadBytes,
+              "the file reader reads too few bytes");
 
 }  // namespace
 

@@ -12,12 +12,20 @@ struct XOBImageFormat {
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
+    // For a file read into memory: its header checked before the rest is
+    // read, so that one over the limits costs no more than its first bytes.
+    XOBHeadCheckFunction mCheckHead = nullptr;
 };
 
 // Every format of the table is told from at most this many first bytes: the
 // longest window a test reads, SVG's (XOBSvgDecoder.h), which also covers
 // PNG's eight-byte signature. A file shorter than this is told from all of it.
 inline constexpr std::size_t kXOBImageSignatureBytes = 32;
+
+// The first bytes a file is read for before the rest: its signature and the
+// header that the format's mCheckHead checks, PNG's the longest
+// (kXOBPngHeadBytes).
+inline constexpr std::size_t kXOBImageHeadBytes = 33;
 
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.
