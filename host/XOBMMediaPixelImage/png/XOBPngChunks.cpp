@@ -94,6 +94,8 @@ XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
             error = OnChunk(chunk);
         }
         if (error == XOBImageLoadError::kNone) continue;
+        // Over a limit is refused wherever it lies; damage only before or in
+        // the image data, and once past it leaves no detail behind.
         if (error != XOBImageLoadError::kCorrupt || !IsAfterImageData(chunk)) return error;
         XOBClearLoadErrorDetail();
         return XOBImageLoadError::kNone;
