@@ -54,6 +54,16 @@ void ExpectSameImage(const Outcome& libpng, const Outcome& deflate) {
     if (a.mResolutions != b.mResolutions && !OnlyLibpngReportsAZero(a, b)) Disagree("resolution");
 }
 
+// A file that only our decoder takes, with both differences that it may
+// hold repaired: what follows the image data cut away, then the window
+// widened where it is small. Everything before the end of the image data
+// stays as it was, so a difference there still shows.
+std::vector<std::uint8_t> RepairedForLibpng(const std::uint8_t* data, std::size_t size) {
+    const std::vector<std::uint8_t> ended = WithNothingAfterImageData(data, size);
+    std::vector<std::uint8_t> widened = WithFullWindow(ended.data(), ended.size());
+    return widened.empty() ? ended : widened;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -64,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const std::vector<std::uint8_t> repaired =
-        libpng.mAccepted ? WithCleanImageDataEnd(data, size) : WithFullWindow(data, size);
+        libpng.mAccepted ? WithCleanImageDataEnd(data, size) : RepairedForLibpng(data, size);
     if (repaired.empty()) Disagree("accept or refuse");
     if (libpng.mAccepted) {
         ExpectSameImage(libpng, Decode(XOBDecodePng, repaired));

@@ -4,7 +4,6 @@
 
 #include "KYRUtPngWriter.h"
 #include "XOBByteOrder.h"
-#include "XOBPngFormat.h"
 
 namespace {
 
@@ -88,10 +87,17 @@ Bytes WithCleanImageDataEnd(const std::uint8_t* data, std::size_t size) {
     }
     const bool clean = result == Z_STREAM_END && stream.total_out == needed;
     inflateEnd(&stream);
-    const bool overlong = image.mStream.size() > XOBPngMaxZlibStreamBytes(needed);
-    if (!whole || (clean && !overlong)) return {};
+    if (!whole || clean) return {};
     filtered.resize(needed);
     return WithImageData(data, size, image, kyrut_test::ZlibCompress(filtered));
+}
+
+Bytes WithNothingAfterImageData(const std::uint8_t* data, std::size_t size) {
+    ImageData image;
+    if (!FindImageData(data, size, image)) return {};
+    Bytes out(data, data + image.mEnd);
+    kyrut_test::PutPngChunk(out, "IEND", {});
+    return out;
 }
 
 Bytes WithFullWindow(const std::uint8_t* data, std::size_t size) {

@@ -81,7 +81,7 @@ XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags
     try {
         XOBImageFile file;
         const XOBImageLoadError error =
-            XOBOpenImageFile(path.GetCharPtr(), XOBPixelImage::GetLimits().mMaxFileBytes, file);
+            XOBOpenImageFile(path.GetCharPtr(), XOBPixelImage::GetLimits(), file);
         if (error != XOBImageLoadError::kNone) return Fail(error);
         const XOBImageFormat& format = *file.Format();
         // A format that decodes from the open file reads what it needs where

@@ -37,11 +37,13 @@ public:
     // is refused as kUnsupported; the README's format table lists every
     // variant read and refused) and gives a new read-only or writable
     // image with one reference for the caller, or null; then GetLastLoadError()
-    // tells why. Only a regular file, or a link to one, is read, and nothing
-    // blocks: a FIFO, socket, device or folder is refused without a read, as is
-    // a file larger than mMaxFileBytes or one whose first bytes are no format's
-    // (the rest is then not read). A file of size 0 is refused as empty, which
-    // keeps out the system's made-up files (/proc), of size 0 whatever they hold.
+    // tells why. Only a regular file, or a link to one, is read, the one that
+    // was checked, and nothing blocks: a FIFO, socket, device or folder is
+    // refused without a read, as is a file larger than mMaxFileBytes; one whose
+    // first bytes are no format's, or hold a PNG header that breaks the format
+    // or the limits, is refused before the rest is read. A file of size 0 is
+    // refused as empty, which keeps out the system's made-up files (/proc), of
+    // size 0 whatever they hold.
     static XOBPixelImage* CreateFromFile(const XOBString& path, XOBReadOnlyState state, int flags);
 
     // Decodes an image held in memory, as CreateFromFile does with a file.

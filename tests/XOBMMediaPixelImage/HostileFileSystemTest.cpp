@@ -18,6 +18,7 @@
 
 #include "KYRUtImageFiles.h"
 #include "KYRUtLoadImage.h"
+#include "KYRUtPngWriter.h"
 #include "KYRUtTempTree.h"
 #include "KYRUtWatchdog.h"
 #include "XOBImageFormats.h"
@@ -156,13 +157,22 @@ std::string AddSparseFile(const KYRUtTempTree& tree, const std::string& relative
     return path;
 }
 
-// The size is checked before anything is read, and the format told from the
-// first bytes before the rest is read: a file too large or no image costs a
-// few bytes of reading at most, never a buffer of its size.
+// The size is checked before anything is read, and the format told and its
+// header checked from the first bytes before the rest is read: a file too
+// large, no image or an image over the limits costs a few bytes of reading at
+// most, never a buffer of its size.
 TEST(XOBPixelImageFileReading, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
     const KYRUtTempTree tree;
     const std::vector<unsigned char> png = kyrut_test::MakePng(4, 4);
     const std::string pngHead(png.begin(), png.begin() + 8);
+    // The signature and IHDR of a PNG of 1,000,000 x 1,000,000 pixels, which
+    // would take 4 TB: the rest of its file is never read.
+    std::vector<unsigned char> hugeHeader;
+    kyrut_test::PutPngSignature(hugeHeader);
+    kyrut_test::PutPngChunk(hugeHeader, "IHDR", kyrut_test::PngHeaderData(1000000, 1000000));
+    const std::string hugeHead(hugeHeader.begin(), hugeHeader.end());
+    std::string damagedHead = hugeHead;
+    damagedHead.back() ^= 1;
     struct Case {
         const char* name;
         std::string path;
@@ -179,10 +189,18 @@ TEST(XOBPixelImageFileReading, TooLargeOrNoImageIsRefusedBeforeTheRestIsRead) {
          XOBImageLoadError::kOverLimits,
          "file is larger than the limit (268435457 bytes, limit 268435456)", 0},
         {"200 MiB of no image", AddSparseFile(tree, "text.png", "hello, world", 200 << 20),
-         XOBImageLoadError::kUnknownFormat, "", kXOBImageSignatureBytes},
+         XOBImageLoadError::kUnknownFormat, "", kXOBImageHeadBytes},
         {"200 MiB of SVG", AddSparseFile(tree, "big.svg", "<svg>", 200 << 20),
          XOBImageLoadError::kUnsupported, "SVG images are not read (render them to PNG)",
-         kXOBImageSignatureBytes},
+         kXOBImageHeadBytes},
+        {"200 MiB whose PNG header is over the limits",
+         AddSparseFile(tree, "huge-header.png", hugeHead, 200 << 20),
+         XOBImageLoadError::kOverLimits,
+         "1000000 x 1000000 pixels is over the limits (1000000 a side, 268435456 decoded bytes)",
+         kXOBImageHeadBytes},
+        {"200 MiB whose PNG header fails its CRC",
+         AddSparseFile(tree, "damaged-header.png", damagedHead, 200 << 20),
+         XOBImageLoadError::kCorrupt, "CRC mismatch in IHDR", kXOBImageHeadBytes},
         {"one byte", tree.AddFile("one.png", "B"), XOBImageLoadError::kUnknownFormat, "", 1},
         {"an empty file", tree.AddFile("empty.png", ""), XOBImageLoadError::kUnknownFormat,
          "file is empty", 0},

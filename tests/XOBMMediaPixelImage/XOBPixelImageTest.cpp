@@ -136,9 +136,9 @@ TEST(XOBPixelImage, LastLoadErrorBelongsToTheThread) {
     EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kNotFound);
 }
 
-// A CRC error anywhere, even in a chunk the decoder does not use, and a stream
-// cut anywhere after the signature, are corrupt files.
-// A damaged pHYs counts as absent; a damaged or missing critical part is fatal.
+// A damaged pHYs counts as absent; a damaged or missing part that the image
+// needs is fatal: a file cut anywhere before the end of its image data is
+// corrupt, one cut after it has every row and loads.
 TEST(XOBPixelImage, PngWithBadCrcOrCutShortIsCorrupt) {
     const Bytes png = kyrut_test::MakePng(3, 3, 0x336699ff, 3780);
     Bytes badPhysCrc = png;
@@ -152,11 +152,13 @@ TEST(XOBPixelImage, PngWithBadCrcOrCutShortIsCorrupt) {
     image = LoadBytes(badHeaderCrc);
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kCorrupt);
+    const std::size_t imageDataEnd = png.size() - 12;  // IEND, empty, ends the file
     for (std::size_t length = 8; length < png.size(); ++length) {
         SCOPED_TRACE(length);
         image = LoadBytes(Bytes(png.begin(), png.begin() + length));
-        EXPECT_EQ(image, nullptr);
-        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), XOBImageLoadError::kCorrupt);
+        EXPECT_EQ(image != nullptr, length >= imageDataEnd);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(),
+                  length >= imageDataEnd ? XOBImageLoadError::kNone : XOBImageLoadError::kCorrupt);
         if (image) image->Release();
     }
 }

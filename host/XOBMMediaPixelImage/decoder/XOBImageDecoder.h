@@ -94,6 +94,14 @@ using XOBSourceDecodeFunction = XOBImageLoadError (*)(XOBByteSource& source,
 using XOBDescribeFunction = bool (*)(const unsigned char* data, std::size_t size, char* out,
                                      std::size_t outSize) noexcept;
 
+// Checks a file's header against the format and `limits` from its first
+// bytes alone, before the rest is read: `head` holds the first
+// kXOBImageHeadBytes (XOBImageFormats.h) of the file of `fileSize` bytes, or
+// all of a shorter one. kNone, or the error the decoder would give, with its
+// detail.
+using XOBHeadCheckFunction = XOBImageLoadError (*)(const unsigned char* head, std::size_t fileSize,
+                                                   const XOBImageLimits& limits);
+
 // Records the detail of a failing load for this thread, in a user's words,
 // printf-style ("CRC mismatch in %s"), cut to what a fixed per-thread buffer
 // holds, and gives `error` back, so that a decoder ends with

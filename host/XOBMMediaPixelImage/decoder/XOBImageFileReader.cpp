@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <utility>
 
@@ -47,6 +48,61 @@ XOBImageLoadError CheckIsRegularFile(const struct stat& status) {
     if (!S_ISREG(status.st_mode)) {
         return XOBFailLoad(XOBImageLoadError::kUnreadable, "not a regular file");
     }
+    return XOBImageLoadError::kNone;
+}
+
+// A descriptor closed when this goes.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) noexcept : mDescriptor(descriptor) {}
+    ~Descriptor() {
+        if (mDescriptor >= 0) close(mDescriptor);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const noexcept { return mDescriptor; }
+
+private:
+    int mDescriptor;
+};
+
+// Opens what `path` names for reading into `descriptor` and examines it into
+// `status`, when it is a regular file: the object checked is the object
+// opened, whatever replaces it at the path meanwhile. It is first opened only
+// to be named (O_PATH), which acts on no device and waits on no FIFO, then
+// examined and, being regular, reopened for reading through the system's
+// link to that descriptor. Without that folder (no /proc) the path is opened
+// again, non-blocking, so that a FIFO put in the file's place since cannot
+// hold the open, and it must be the object examined. Reads then block as
+// they should on a regular file.
+XOBImageLoadError OpenRegularFile(const char* path, const char* descriptorFolder, int& descriptor,
+                                  struct stat& status) {
+    const Descriptor named(open(path, O_PATH | O_CLOEXEC));
+    if (named.Get() < 0) return FailToReach(errno);
+    if (fstat(named.Get(), &status) != 0) return FailUnreadable("cannot examine", errno);
+    XOBImageLoadError error = CheckIsRegularFile(status);
+    if (error != XOBImageLoadError::kNone) return error;
+
+    constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    char link[PATH_MAX];
+    std::snprintf(link, sizeof link, "%s/%d", descriptorFolder, named.Get());
+    descriptor = open(link, kReadFlags);
+    if (descriptor < 0 && errno == ENOENT) descriptor = open(path, kReadFlags);
+    if (descriptor < 0) return FailToReach(errno);
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags < 0 || fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        return FailUnreadable("cannot open", errno);
+    }
+
+    struct stat opened {};
+    if (fstat(descriptor, &opened) != 0) return FailUnreadable("cannot examine", errno);
+    error = CheckIsRegularFile(opened);
+    if (error != XOBImageLoadError::kNone) return error;
+    if (opened.st_dev != status.st_dev || opened.st_ino != status.st_ino) {
+        return XOBFailLoad(XOBImageLoadError::kUnreadable,
+                           "the file was replaced while it was opened");
+    }
+    status = opened;
     return XOBImageLoadError::kNone;
 }
 
@@ -142,20 +198,10 @@ XOBImageLoadError XOBImageFile::ReadWhole(std::unique_ptr<unsigned char[]>& byte
     return XOBImageLoadError::kNone;
 }
 
-XOBImageLoadError XOBOpenImageFile(const char* path, std::size_t maxBytes, XOBImageFile& file) {
-    // Asked of the path first, so that a device is never even opened: opening
-    // some acts (rewinds a tape, arms a watchdog).
+XOBImageLoadError XOBOpenImageFile(const char* path, const XOBImageLimits& limits,
+                                   XOBImageFile& file, const char* descriptorFolder) {
     struct stat status {};
-    if (stat(path, &status) != 0) return FailToReach(errno);
-    XOBImageLoadError error = CheckIsRegularFile(status);
-    if (error != XOBImageLoadError::kNone) return error;
-
-    // Non-blocking, so that a FIFO put in the file's place since cannot hold
-    // the open; asked again of what was opened, which is what is read.
-    file.mDescriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (file.mDescriptor < 0) return FailToReach(errno);
-    if (fstat(file.mDescriptor, &status) != 0) return FailUnreadable("cannot examine", errno);
-    error = CheckIsRegularFile(status);
+    XOBImageLoadError error = OpenRegularFile(path, descriptorFolder, file.mDescriptor, status);
     if (error != XOBImageLoadError::kNone) return error;
 
     // The size the file had when it was opened bounds every read: bytes it
@@ -163,19 +209,24 @@ XOBImageLoadError XOBOpenImageFile(const char* path, std::size_t maxBytes, XOBIm
     // also keeps out the system's made-up files (/proc), regular but of size 0
     // whatever they hold.
     const auto length = static_cast<std::uint64_t>(status.st_size);
-    if (length > maxBytes) {
+    if (length > limits.mMaxFileBytes) {
         return XOBFailLoad(XOBImageLoadError::kOverLimits,
                            "file is larger than the limit (%llu bytes, limit %llu)",
                            static_cast<unsigned long long>(length),
-                           static_cast<unsigned long long>(maxBytes));
+                           static_cast<unsigned long long>(limits.mMaxFileBytes));
     }
     if (length == 0) return XOBFailLoad(XOBImageLoadError::kUnknownFormat, "file is empty");
     file.mSize = length;
 
-    // The format is told from the first bytes before the rest is read.
+    // The format is told, and its header checked, from the first bytes
+    // before the rest is read.
     error = ReadUpTo(file.mDescriptor, file.mHead,
                      std::min<std::uint64_t>(length, sizeof file.mHead), file.mHeadSize);
     if (error != XOBImageLoadError::kNone) return error;
-    file.mFormat = XOBFindImageFormat(file.mHead, file.mHeadSize);
-    return file.mFormat ? XOBImageLoadError::kNone : XOBImageLoadError::kUnknownFormat;
+    file.mFormat =
+        XOBFindImageFormat(file.mHead, std::min(file.mHeadSize, kXOBImageSignatureBytes));
+    if (!file.mFormat) return XOBImageLoadError::kUnknownFormat;
+    if (!file.mFormat->mCheckHead) return XOBImageLoadError::kNone;
+    // Within the limit, so the size fits.
+    return file.mFormat->mCheckHead(file.mHead, static_cast<std::size_t>(length), limits);
 }

@@ -7,6 +7,7 @@
 
 #include "XOBByteSource.h"
 #include "XOBImageFormats.h"
+#include "XOBImageLimits.h"
 #include "XOBImageLoadError.h"
 
 // An image file open for reading, and the format its first bytes tell. As a
@@ -39,23 +40,34 @@ public:
     XOBImageLoadError ReadWhole(std::unique_ptr<unsigned char[]>& bytes, std::size_t& size);
 
 private:
-    friend XOBImageLoadError XOBOpenImageFile(const char* path, std::size_t maxBytes,
-                                              XOBImageFile& file);
+    friend XOBImageLoadError XOBOpenImageFile(const char* path, const XOBImageLimits& limits,
+                                              XOBImageFile& file, const char* descriptorFolder);
 
     int mDescriptor = -1;
     std::uint64_t mSize = 0;
     const XOBImageFormat* mFormat = nullptr;
-    unsigned char mHead[kXOBImageSignatureBytes] = {};  // the first bytes, read to tell the format
+    unsigned char mHead[kXOBImageHeadBytes] = {};  // the first bytes, read before the rest
     std::size_t mHeadSize = 0;
 };
 
+// Where the system shows this process's open descriptors, each as a link that
+// reopens the object its descriptor names.
+inline constexpr char kXOBDescriptorFolder[] = "/proc/self/fd";
+
 // Opens the image file at `path` into `file`. Only a regular file (or a link
-// to one) is opened for reading, and never so that the open can block; the
-// size is checked before anything is read, and the format is told from the
-// first bytes before the rest is read. Gives kNone, or with a detail of why:
-// kNotFound (nothing at the path), kUnreadable (not a regular file, no
-// permission, a loop of links, an I/O error), kOverLimits (more than
-// `maxBytes` bytes) or kUnknownFormat (empty, or no format's signature).
-XOBImageLoadError XOBOpenImageFile(const char* path, std::size_t maxBytes, XOBImageFile& file);
+// to one) is opened for reading, the very object that was checked, and never
+// so that the open can block or act on a device; the size is checked against
+// limits.mMaxFileBytes before anything is read, and the format is told from
+// the first bytes, and its header checked against `limits` where the format
+// can (XOBImageFormat::mCheckHead), before the rest is read. Gives kNone, or
+// with a detail of why: kNotFound (nothing at the path), kUnreadable (not a
+// regular file, no permission, a loop of links, replaced while it was opened,
+// an I/O error), kOverLimits (a file or header over the limits),
+// kUnknownFormat (empty, or no format's signature) or kCorrupt (a header the
+// format refuses). `descriptorFolder` is that of the system, or, to test the
+// way taken without one, a folder that does not exist.
+XOBImageLoadError XOBOpenImageFile(const char* path, const XOBImageLimits& limits,
+                                   XOBImageFile& file,
+                                   const char* descriptorFolder = kXOBDescriptorFolder);
 
 #endif

@@ -7,6 +7,7 @@
 #include "XOBIcoDecoder.h"
 #include "XOBJpegDecoder.h"
 #include "XOBPngDecoder.h"
+#include "XOBPngFormat.h"
 #include "XOBSvgDecoder.h"
 #include "XOBWebPDecoder.h"
 
@@ -15,7 +16,7 @@ namespace {
 // The signatures do not overlap; ICO's is the weakest, so it comes last: a
 // file that another format's signature claims is never taken for an icon.
 constexpr XOBImageFormat kFormats[] = {
-    {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBDescribePng},
+    {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBDescribePng, XOBCheckPngHead},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource, XOBDescribeBmp},
     {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr, XOBDescribeJpeg},
     {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr, nullptr},
@@ -26,6 +27,9 @@ constexpr XOBImageFormat kFormats[] = {
 };
 
 static_assert(kXOBSvgSniffBytes <= kXOBImageSignatureBytes, "the file reader reads too few bytes");
+static_assert(kXOBImageSignatureBytes <= kXOBImageHeadBytes &&
+                  kXOBPngHeadBytes <= kXOBImageHeadBytes,
+              "the file reader reads too few bytes");
 
 }  // namespace
 

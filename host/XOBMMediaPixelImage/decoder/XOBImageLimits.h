@@ -13,7 +13,7 @@
 struct XOBImageLimits {
     int mMaxSide = 1000000;                                 // pixels, width and height
     std::size_t mMaxDecodedBytes = std::size_t(256) << 20;  // width * height * 4
-    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // PNG text and other extra chunks
+    std::size_t mMaxAncillaryBytes = std::size_t(8) << 20;  // all PNG text and extra chunks
     std::size_t mMaxFileBytes = std::size_t(256) << 20;     // file size, checked before a read
 };
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "XOBByteOrder.h"
+#include "XOBLoadErrorDetail.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
 
@@ -40,22 +41,38 @@ struct Chunk {
 
 class ChunkWalk {
 public:
-    ChunkWalk(const XOBImageLimits& limits, XOBPngChunks& chunks)
-        : mLimits(limits), mChunks(chunks) {}
+    // A walk of the whole file, or, `headerOnly`, one that ends after IHDR.
+    ChunkWalk(const XOBImageLimits& limits, XOBPngChunks& chunks, bool headerOnly)
+        : mLimits(limits), mChunks(chunks), mHeaderOnly(headerOnly) {}
 
     XOBImageLoadError Run(const unsigned char* data, std::size_t size);
 
 private:
+    // The chunk at `offset`, when its form is whole: a type of four letters,
+    // a length below 2^31 and all of it within the file.
+    static XOBImageLoadError ReadChunk(const unsigned char* data, std::size_t size,
+                                       std::size_t offset, Chunk& chunk);
+    // Damage that the image does not depend on: past its image data, in a
+    // chunk that is not part of it. The walk ends there without refusing the
+    // file; the rows decide.
+    bool IsAfterImageData(const Chunk& chunk) const {
+        return mChunks.mImageChunkCount > 0 && !ContinuesImageData(chunk);
+    }
+    bool ContinuesImageData(const Chunk& chunk) const {
+        return chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded;
+    }
     XOBImageLoadError OnChunk(const Chunk& chunk);
+    XOBImageLoadError CountExtraChunk(const Chunk& chunk);
     XOBImageLoadError OnHeader(const Chunk& chunk);
     XOBImageLoadError OnPalette(const Chunk& chunk);
     XOBImageLoadError OnImageData(const Chunk& chunk);
-    XOBImageLoadError AddImageData(const Chunk& chunk);
     void OnTransparency(const Chunk& chunk);
     void OnPhysicalSize(const Chunk& chunk);
 
     const XOBImageLimits& mLimits;
     XOBPngChunks& mChunks;
+    const bool mHeaderOnly;
+    std::size_t mExtraChunkBytes = 0;  // the data of every chunk but IHDR and IDAT, so far
     bool mHaveHeader = false;
     bool mHavePalette = false;
     bool mHaveTransparency = false;
@@ -65,34 +82,48 @@ private:
 };
 
 XOBImageLoadError ChunkWalk::Run(const unsigned char* data, std::size_t size) {
-    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
-    if (!XOBSniffPng(data, size)) return XOBFailLoad(kCorrupt, "no PNG signature");
+    if (!XOBSniffPng(data, size)) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt, "no PNG signature");
+    }
     std::size_t offset = sizeof kXOBPngSignature;
-    while (!mHaveEnd) {
-        // A file that stops before IEND is truncated, whatever it holds.
-        if (size - offset < kXOBPngChunkOverhead) {
-            return XOBFailLoad(kCorrupt, "the file ends before IEND");
+    while (!mHaveEnd && !(mHeaderOnly && mHaveHeader)) {
+        Chunk chunk{};
+        XOBImageLoadError error = ReadChunk(data, size, offset, chunk);
+        if (error == XOBImageLoadError::kNone) {
+            offset += kXOBPngChunkOverhead + chunk.mLength;
+            error = OnChunk(chunk);
         }
-        Chunk chunk;
-        chunk.mStart = data + offset;
-        chunk.mLength = XOBReadBigEndian32(chunk.mStart);
-        chunk.mType = XOBReadBigEndian32(chunk.mStart + 4);
-        chunk.mData = chunk.mStart + kXOBPngChunkHeaderBytes;
-        const unsigned char* type = chunk.mStart + 4;
-        if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) {
-            return XOBFailLoad(kCorrupt, "chunk type %02x %02x %02x %02x is not four letters",
-                               type[0], type[1], type[2], type[3]);
-        }
-        if (chunk.mLength > kMaxChunkLength) {
-            return XOBFailLoad(kCorrupt, "%.4s length %u is over 2^31 - 1", chunk.Name(),
-                               chunk.mLength);
-        }
-        if (chunk.mLength > size - offset - kXOBPngChunkOverhead) {
-            return XOBFailLoad(kCorrupt, "the file ends inside %.4s", chunk.Name());
-        }
-        offset += kXOBPngChunkOverhead + chunk.mLength;
-        const XOBImageLoadError error = OnChunk(chunk);
-        if (error != XOBImageLoadError::kNone) return error;
+        if (error == XOBImageLoadError::kNone) continue;
+        // Over a limit is refused wherever it lies; damage only before or in
+        // the image data, and once past it leaves no detail behind.
+        if (error != XOBImageLoadError::kCorrupt || !IsAfterImageData(chunk)) return error;
+        XOBClearLoadErrorDetail();
+        return XOBImageLoadError::kNone;
+    }
+    return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError ChunkWalk::ReadChunk(const unsigned char* data, std::size_t size,
+                                       std::size_t offset, Chunk& chunk) {
+    constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
+    if (size - offset < kXOBPngChunkOverhead) {
+        return XOBFailLoad(kCorrupt, "the file ends before IEND");
+    }
+    chunk.mStart = data + offset;
+    chunk.mLength = XOBReadBigEndian32(chunk.mStart);
+    chunk.mType = XOBReadBigEndian32(chunk.mStart + 4);
+    chunk.mData = chunk.mStart + kXOBPngChunkHeaderBytes;
+    const unsigned char* type = chunk.mStart + 4;
+    if (!IsLetter(type[0]) || !IsLetter(type[1]) || !IsLetter(type[2]) || !IsLetter(type[3])) {
+        return XOBFailLoad(kCorrupt, "chunk type %02x %02x %02x %02x is not four letters", type[0],
+                           type[1], type[2], type[3]);
+    }
+    if (chunk.mLength > kMaxChunkLength) {
+        return XOBFailLoad(kCorrupt, "%.4s length %u is over 2^31 - 1", chunk.Name(),
+                           chunk.mLength);
+    }
+    if (chunk.mLength > size - offset - kXOBPngChunkOverhead) {
+        return XOBFailLoad(kCorrupt, "the file ends inside %.4s", chunk.Name());
     }
     return XOBImageLoadError::kNone;
 }
@@ -103,15 +134,9 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
         if (chunk.mType == XOBPngChunk::kHeader) return OnHeader(chunk);
         return XOBFailLoad(kCorrupt, "the first chunk is %.4s, not IHDR", chunk.Name());
     }
-    if (chunk.mType != XOBPngChunk::kImageData && chunk.mLength > mLimits.mMaxAncillaryBytes) {
-        return XOBFailLoad(XOBImageLoadError::kOverLimits,
-                           "%.4s of %u bytes is over the limit of %zu for chunks other than IDAT",
-                           chunk.Name(), chunk.mLength, mLimits.mMaxAncillaryBytes);
-    }
-    const bool continuesImageData = chunk.mType == XOBPngChunk::kImageData && !mImageRunEnded;
-    // Image data past the bound is refused before its CRC is even computed.
-    if (continuesImageData) {
-        const XOBImageLoadError error = AddImageData(chunk);
+    // Chunks over the limit are refused before their CRC is even computed.
+    if (chunk.mType != XOBPngChunk::kImageData) {
+        const XOBImageLoadError error = CountExtraChunk(chunk);
         if (error != XOBImageLoadError::kNone) return error;
     }
     if (!chunk.HasValidCrc()) {
@@ -130,8 +155,9 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
     // The image is its first run of IDAT chunks: what follows is only checked
     // for its form above, and skipped.
     if (mChunks.mImageChunkCount > 0) {
-        if (continuesImageData) {
+        if (ContinuesImageData(chunk)) {
             ++mChunks.mImageChunkCount;
+            mChunks.mImageDataBytes += chunk.mLength;
         } else {
             mImageRunEnded = true;
         }
@@ -153,6 +179,21 @@ XOBImageLoadError ChunkWalk::OnChunk(const Chunk& chunk) {
                        ? XOBFailLoad(kCorrupt, "unknown critical chunk %.4s", chunk.Name())
                        : XOBImageLoadError::kNone;
     }
+}
+
+// Text and the other chunks a decoder may skip cost their reading and CRC
+// whether they are used or not: the file may hold mMaxAncillaryBytes of them
+// in all, besides its header and image data.
+XOBImageLoadError ChunkWalk::CountExtraChunk(const Chunk& chunk) {
+    const std::size_t limit = mLimits.mMaxAncillaryBytes;
+    if (chunk.mLength > limit - mExtraChunkBytes) {
+        return XOBFailLoad(XOBImageLoadError::kOverLimits,
+                           "%.4s of %u bytes takes the chunks other than IHDR and IDAT to %zu "
+                           "bytes, over the limit of %zu for all of them",
+                           chunk.Name(), chunk.mLength, mExtraChunkBytes + chunk.mLength, limit);
+    }
+    mExtraChunkBytes += chunk.mLength;
+    return XOBImageLoadError::kNone;
 }
 
 XOBImageLoadError ChunkWalk::OnHeader(const Chunk& chunk) {
@@ -211,18 +252,7 @@ XOBImageLoadError ChunkWalk::OnImageData(const Chunk& chunk) {
     }
     mChunks.mFirstImageChunk = chunk.mStart;
     mChunks.mImageChunkCount = 1;
-    return XOBImageLoadError::kNone;
-}
-
-XOBImageLoadError ChunkWalk::AddImageData(const Chunk& chunk) {
-    const std::size_t longest = XOBPngMaxZlibStreamBytes(mChunks.mFilteredBytes);
-    if (chunk.mLength > longest - mChunks.mImageDataBytes) {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                           "image data longer than %zu bytes, the most any zlib stream of the "
-                           "%zu-byte filtered image takes",
-                           longest, mChunks.mFilteredBytes);
-    }
-    mChunks.mImageDataBytes += chunk.mLength;
+    mChunks.mImageDataBytes = chunk.mLength;
     return XOBImageLoadError::kNone;
 }
 
@@ -274,5 +304,11 @@ void ChunkWalk::OnPhysicalSize(const Chunk& chunk) {
 
 XOBImageLoadError XOBReadPngChunks(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBPngChunks& chunks) noexcept {
-    return ChunkWalk(limits, chunks).Run(data, size);
+    return ChunkWalk(limits, chunks, false).Run(data, size);
+}
+
+XOBImageLoadError XOBReadPngHeaderChunk(const unsigned char* data, std::size_t size,
+                                        const XOBImageLimits& limits,
+                                        XOBPngChunks& chunks) noexcept {
+    return ChunkWalk(limits, chunks, true).Run(data, size);
 }

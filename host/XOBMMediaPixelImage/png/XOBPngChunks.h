@@ -35,17 +35,26 @@ struct XOBPngChunks {
 };
 
 // Walks the chunks of the file up to IEND and checks the header against the
-// limits. The first run of IDAT chunks may hold no more than the longest zlib
-// stream of the filtered image (XOBPngMaxZlibStreamBytes); the walk stops at
-// the chunk that passes that. Every chunk must have a valid type and lie
-// within the file, and no chunk but IDAT may be larger than
-// limits.mMaxAncillaryBytes. A critical chunk (IHDR, PLTE, IDAT, IEND) must
-// pass its CRC and, before the image data, be well formed and known; an
-// ancillary chunk that fails its CRC is skipped as if absent (a damaged tRNS
-// or pHYs too), and a malformed or second tRNS or pHYs is ignored. After the
-// image data chunks are skipped, and so are bytes after IEND. Gives kNone,
-// kCorrupt or kOverLimits, with the check that failed in the load's detail.
+// limits. Every chunk must have a valid type and lie within the file, and the
+// chunks other than IHDR and IDAT may hold limits.mMaxAncillaryBytes of data
+// in all. A critical chunk (IHDR, PLTE, IDAT, IEND) must pass its CRC and,
+// before the image data, be well formed and known; an ancillary chunk that
+// fails its CRC is skipped as if absent (a damaged tRNS or pHYs too), and a
+// malformed or second tRNS or pHYs is ignored. After the image data chunks
+// are skipped, and so are bytes after IEND; damage there (a chunk cut short
+// or broken, a bad CRC, no IEND) ends the walk without refusing the file, as
+// nothing of the image is lost: the image then stands or falls by its rows.
+// Gives kNone, kCorrupt or kOverLimits, with the check that failed in the
+// load's detail.
 XOBImageLoadError XOBReadPngChunks(const unsigned char* data, std::size_t size,
                                    const XOBImageLimits& limits, XOBPngChunks& chunks) noexcept;
+
+// The same walk ended once IHDR is read and checked, with the same answer on
+// the file's signature and header: of the file of `size` bytes, `data` need
+// hold only the first kXOBPngHeadBytes (all of them in a shorter file), which
+// a walk that reads on stops before it passes.
+XOBImageLoadError XOBReadPngHeaderChunk(const unsigned char* data, std::size_t size,
+                                        const XOBImageLimits& limits,
+                                        XOBPngChunks& chunks) noexcept;
 
 #endif

@@ -39,11 +39,17 @@ std::size_t WholeExtraBytes(const XOBPngChunks& chunks) {
 }
 
 // An interlaced image, and a plain one whose whole inflate would hold more
-// than a fifth of its pixels and file beyond its pixels, is inflated a piece
-// at a time: a decode then holds little more than the file and the pixels.
-bool DecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes) {
-    return chunks.mHeader.mInterlaced ||
-           WholeExtraBytes(chunks) > Sum(PixelBytes(chunks.mHeader), fileBytes) / 5;
+// than a fifth of its pixels and file beyond its pixels, or more than the
+// budget has left beside them, is inflated a piece at a time: a decode then
+// holds little more than the file and the pixels. So image data of any
+// length is read, within the file's limit, and none is refused for its length.
+bool DecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
+                     const XOBDecodeBudget& budget) {
+    const std::size_t pixelBytes = PixelBytes(chunks.mHeader);
+    const std::size_t extraBytes = WholeExtraBytes(chunks);
+    const std::size_t room = budget.Remaining();
+    return chunks.mHeader.mInterlaced || extraBytes > Sum(pixelBytes, fileBytes) / 5 ||
+           (pixelBytes <= room && extraBytes > room - pixelBytes);
 }
 
 // A plain image is inflated into its own pixel buffer, long enough for the
@@ -123,14 +129,20 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
         return FailOutOfMemory("the row buffers");
     }
 
-    error = DecodesStreamed(chunks, size) ? XOBDecodePngStreamed(chunks, rows, target)
-                                          : DecodePlain(chunks, filteredSize, rows, target);
+    error = DecodesStreamed(chunks, size, budget) ? XOBDecodePngStreamed(chunks, rows, target)
+                                                  : DecodePlain(chunks, filteredSize, rows, target);
     if (error != XOBImageLoadError::kNone) return error;
 
     if (chunks.mPixelsPerMetreX != 0) {
         target.SetResolutionPerMetre(chunks.mPixelsPerMetreX, chunks.mPixelsPerMetreY);
     }
     return XOBImageLoadError::kNone;
+}
+
+XOBImageLoadError XOBCheckPngHead(const unsigned char* head, std::size_t fileSize,
+                                  const XOBImageLimits& limits) noexcept {
+    XOBPngChunks chunks;
+    return XOBReadPngHeaderChunk(head, fileSize, limits, chunks);
 }
 
 bool XOBSniffPng(const unsigned char* data, std::size_t size) noexcept {

@@ -32,19 +32,9 @@ inline constexpr std::uint32_t kPhysicalSize = XOBPngChunkType("pHYs");
 inline constexpr std::size_t kXOBPngChunkHeaderBytes = 8;
 inline constexpr std::size_t kXOBPngChunkOverhead = kXOBPngChunkHeaderBytes + 4;
 
-// The longest zlib stream that inflates to `inflatedBytes` bytes: stored
-// blocks of at most 65,535 bytes, 5 bytes of block header each, between the
-// 2-byte zlib header and the 4-byte Adler-32. Encoders never exceed it
-// (empty blocks aside, which nothing writes), so image data longer than this
-// is damaged or padded on purpose. SIZE_MAX when the count does not fit.
-constexpr std::size_t XOBPngMaxZlibStreamBytes(std::size_t inflatedBytes) noexcept {
-    constexpr std::size_t kStoredBlockBytes = 65535;
-    constexpr std::size_t kStoredBlockHeader = 5;
-    constexpr std::size_t kZlibFraming = 2 + 4;
-    const std::size_t blocks = inflatedBytes == 0 ? 1 : (inflatedBytes - 1) / kStoredBlockBytes + 1;
-    const std::size_t framing = blocks * kStoredBlockHeader + kZlibFraming;
-    return inflatedBytes > SIZE_MAX - framing ? SIZE_MAX : inflatedBytes + framing;
-}
+// The first bytes of a file that hold its header: the signature and the IHDR
+// chunk of 13 bytes that must follow it, its CRC included.
+inline constexpr std::size_t kXOBPngHeadBytes = sizeof kXOBPngSignature + kXOBPngChunkOverhead + 13;
 
 // The byte in front of every filtered row: how the row was predicted.
 enum class XOBPngFilter : unsigned char {

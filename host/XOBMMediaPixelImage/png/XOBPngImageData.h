@@ -18,10 +18,11 @@ XOBImageLoadError XOBCheckPngZlibHeader(const unsigned char* stream) noexcept;
 // Inflates the image data (the zlib stream carried by the first run of IDAT
 // chunks) into `filtered`, which must come out exactly `filteredSize` bytes
 // long: a stream that is damaged, fails its Adler-32 check, or holds fewer or
-// more bytes gives kCorrupt. A single IDAT is inflated where it lies; several
-// are joined first at `joinSpace`, chunks.mImageDataBytes bytes apart from
-// `filtered`. The inflater, this thread's, is charged to `budget` while it
-// works. Gives kNone, kCorrupt, kOverLimits or kOutOfMemory.
+// more bytes gives kCorrupt; bytes after its Adler-32 are ignored. A single
+// IDAT is inflated where it lies; several are joined first at `joinSpace`,
+// chunks.mImageDataBytes bytes apart from `filtered`. The inflater, this
+// thread's, is charged to `budget` while it works. Gives kNone, kCorrupt,
+// kOverLimits or kOutOfMemory.
 XOBImageLoadError XOBInflatePngImageData(const XOBPngChunks& chunks, unsigned char* filtered,
                                          std::size_t filteredSize, unsigned char* joinSpace,
                                          XOBDecodeBudget& budget) noexcept;

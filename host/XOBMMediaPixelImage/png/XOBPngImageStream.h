@@ -33,7 +33,8 @@ public:
     XOBImageLoadError Open(const XOBPngChunks& chunks, XOBDecodeBudget& budget) noexcept;
     // Inflates the next `bytes` bytes of the filtered image to `out`.
     XOBImageLoadError Read(unsigned char* out, std::size_t bytes) noexcept;
-    // After the last row: the deflate data must end there, and its Adler-32 follow.
+    // After the last row: the deflate data must end there, and its Adler-32
+    // follow; what follows that is not read.
     XOBImageLoadError Close() noexcept;
 
 private:

@@ -20,7 +20,9 @@ using png_test::Bytes;
 using png_test::Chunk;
 using png_test::File;
 using png_test::Header;
+using png_test::ImageChunks;
 using png_test::PutUint32;
+using png_test::Stored;
 using png_test::ZlibCompress;
 
 XOBImageLoadError Decode(const Bytes& file, PngTestTarget& target,
@@ -149,18 +151,6 @@ Bytes ExpectedRgba(const Bytes& samples, int colorType, int bitDepth) {
     return rgba;
 }
 
-// `stream` cut into IDAT chunks of `piece` bytes (one chunk for 0).
-std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
-    if (piece == 0) return {Chunk("IDAT", stream)};
-    std::vector<Bytes> chunks;
-    for (std::size_t at = 0; at < stream.size(); at += piece) {
-        const std::size_t end = std::min(stream.size(), at + piece);
-        chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
-                                             stream.begin() + static_cast<long>(end))));
-    }
-    return chunks;
-}
-
 // A plain image is inflated into its own pixel buffer, made longer than the
 // pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
 // they and the compressed data joined from several IDAT chunks, need it, and
@@ -285,14 +275,29 @@ TEST(PngDecode, NamesTheChunkWhoseCrcDoesNotMatch) {
     }
 }
 
-// Whatever the byte at which a file stops, it is refused, and nothing is read
-// beyond the end (the sanitizer build watches).
-TEST(PngDecode, RefusesEveryTruncation) {
-    const Bytes file = png_test::SimpleFile(6, 5, 8, 2, Pattern(6 * 5 * 3), {Physical(10, 10, 1)});
+// A file that stops before the end of its last IDAT chunk is refused,
+// whatever the byte; one that stops after it has every row and decodes, IEND
+// cut short or missing. Nothing is read beyond the end (the sanitizer build
+// watches).
+TEST(PngDecode, RefusesEveryTruncationBeforeTheEndOfTheImageData) {
+    const Bytes rgb = Pattern(6 * 5 * 3);
+    const Bytes stream = ZlibCompress(png_test::Unfiltered(rgb, 6 * 3));
+    std::vector<Bytes> chunks = {Header(6, 5, 8, 2), Physical(10, 10, 1)};
+    const std::vector<Bytes> imageData = ImageChunks(stream, stream.size() / 2 + 1);
+    chunks.insert(chunks.end(), imageData.begin(), imageData.end());
+    chunks.push_back(Chunk("IEND", {}));
+    const Bytes file = File(chunks);
+    const std::size_t imageDataEnd = png_test::FindChunk(file, "IEND");
     for (std::size_t size = 0; size < file.size(); ++size) {
         const Bytes prefix(file.begin(), file.begin() + static_cast<long>(size));
         PngTestTarget target;
-        EXPECT_EQ(Decode(prefix, target), XOBImageLoadError::kCorrupt) << size << " bytes";
+        const bool whole = size >= imageDataEnd;
+        ASSERT_EQ(Decode(prefix, target),
+                  whole ? XOBImageLoadError::kNone : XOBImageLoadError::kCorrupt)
+            << size << " bytes";
+        if (whole) {
+            EXPECT_EQ(target.mPixels, Rgba(rgb)) << size << " bytes";
+        }
     }
 }
 
@@ -393,11 +398,30 @@ TEST(PngDecode, RefusesImagesOverTheLimitsBeforeAllocating) {
         {"ancillary chunk over",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(17, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
-         E::kOverLimits, "tEXt of 17 bytes is over the limit of 16 for chunks other than IDAT"},
+         E::kOverLimits,
+         "tEXt of 17 bytes takes the chunks other than IHDR and IDAT to 17 bytes, over the "
+         "limit of 16 for all of them"},
         {"ancillary chunk at the limit",
          File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(16, 'a')), Chunk("IDAT", stream),
                Chunk("IEND", {})}),
          E::kNone, ""},
+        // The limit is on all of them together, wherever they lie.
+        {"ancillary chunks at the limit together",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(10, 'a')), Chunk("IDAT", stream),
+               Chunk("zTXt", Bytes(6, 'b')), Chunk("IEND", {})}),
+         E::kNone, ""},
+        {"ancillary chunks over together",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(10, 'a')), Chunk("pHYs", Bytes(9, 0)),
+               Chunk("IDAT", stream), Chunk("IEND", {})}),
+         E::kOverLimits,
+         "pHYs of 9 bytes takes the chunks other than IHDR and IDAT to 19 bytes, over the limit "
+         "of 16 for all of them"},
+        {"ancillary chunks over together after the image data",
+         File({Header(1, 1, 8, 0), Chunk("tEXt", Bytes(10, 'a')), Chunk("IDAT", stream),
+               Chunk("tEXt", Bytes(7, 'b')), Chunk("IEND", {})}),
+         E::kOverLimits,
+         "tEXt of 7 bytes takes the chunks other than IHDR and IDAT to 17 bytes, over the limit "
+         "of 16 for all of them"},
     };
     for (const Case& c : cases) {
         PngTestTarget target;
@@ -471,52 +495,42 @@ TEST(PngDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
     }
 }
 
-// A zlib stream of `raw` in stored blocks of `block` bytes: the longest form
-// an encoder writes, 5 bytes a block beyond the data.
-Bytes Stored(const Bytes& raw, std::size_t block = 65535) {
-    Bytes out = {0x78, 0x01};
-    for (std::size_t at = 0; at < raw.size() || at == 0; at += block) {
-        const std::size_t n = std::min(block, raw.size() - at);
-        const bool last = at + n >= raw.size();
-        out.insert(out.end(), {static_cast<unsigned char>(last), static_cast<unsigned char>(n),
-                               static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(~n),
-                               static_cast<unsigned char>(~n >> 8)});
-        out.insert(out.end(), raw.begin() + static_cast<long>(at),
-                   raw.begin() + static_cast<long>(at + n));
-        if (last) break;
-    }
-    PutUint32(out,
-              static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
-    return out;
-}
-
-// Image data is at most as long as stored blocks make it: a stream that
-// long decodes, one byte more in the run is refused before anything is
-// allocated, whatever the bytes (here 64 KiB of zeros behind a 1 x 1 image).
-TEST(PngDecode, RefusesImageDataLongerThanAnyStreamOfTheImage) {
-    const Bytes samples = Pattern(300 * 300);
-    const Bytes stream = Stored(png_test::Unfiltered(samples, 300));
-    ASSERT_EQ(stream.size(), XOBPngMaxZlibStreamBytes(300 * 301));
-    const auto file = [&](const std::vector<Bytes>& extra) {
-        std::vector<Bytes> chunks = {Header(300, 300, 8, 0), Chunk("IDAT", stream)};
-        chunks.insert(chunks.end(), extra.begin(), extra.end());
-        chunks.push_back(Chunk("IEND", {}));
-        return File(chunks);
+// Image data of any length is read, within the file's limit, and none is
+// refused for its length: more than the joined copy of several IDAT chunks
+// should cost is inflated as it streams, straight from the chunks, with no
+// copy. Here 64 KiB of zeros after the zlib stream of a 1 x 1 image (past a
+// fifth of the pixels and the file), and a 128 x 128 image whose stream,
+// with 1.25 MiB of zeros after it, would pass what the budget has left.
+TEST(PngDecode, LongImageDataIsStreamedNotRefused) {
+    struct Case {
+        std::string mName;
+        std::uint32_t mSide;
+        std::size_t mZeros;
+        std::size_t mSkippedBytes;  // in a second run of IDAT chunks, which is ignored
+        XOBImageLimits mLimits;
     };
-    PngTestTarget longest;
-    EXPECT_EQ(Decode(file({Chunk("IDAT", {})}), longest), XOBImageLoadError::kNone);
-    EXPECT_EQ(longest.mPixels, ExpectedRgba(samples, 0, 8));
-
-    const Bytes flood = png_test::SimpleFile(1, 1, 8, 0, {7}, {});
-    const std::size_t end = png_test::FindChunk(flood, "IEND");
-    Bytes flooded(flood.begin(), flood.begin() + static_cast<long>(end));
-    const Bytes zeros = Chunk("IDAT", Bytes(std::size_t(64) << 10, 0));
-    flooded.insert(flooded.end(), zeros.begin(), zeros.end());
-    flooded.insert(flooded.end(), flood.begin() + static_cast<long>(end), flood.end());
-    for (const Bytes& overlong : {file({Chunk("IDAT", {0})}), flooded}) {
-        PngTestTarget target;
-        EXPECT_EQ(Decode(overlong, target), XOBImageLoadError::kCorrupt);
-        EXPECT_EQ(target.mAllocations, 0);
+    XOBImageLimits small;
+    small.mMaxDecodedBytes = std::size_t{128} * 128 * 4;
+    const std::vector<Case> cases = {
+        {"1 x 1", 1, std::size_t(64) << 10, 0, XOBImageLimits()},
+        {"over the budget", 128, std::size_t(5) << 18, std::size_t(6) << 20, small},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const Bytes samples = Pattern(std::size_t{c.mSide} * c.mSide);
+        const std::vector<Bytes> chunks = {
+            Header(c.mSide, c.mSide, 8, 0),
+            Chunk("IDAT", ZlibCompress(png_test::Unfiltered(samples, c.mSide))),
+            Chunk("IDAT", Bytes(c.mZeros, 0)),
+            Chunk("tEXt", {'k', 0, 'v'}),
+            Chunk("IDAT", Bytes(c.mSkippedBytes, 0)),
+            Chunk("IEND", {}),
+        };
+        PngTestTarget target(0xa5, false, c.mLimits);
+        ASSERT_EQ(Decode(File(chunks), target, c.mLimits), XOBImageLoadError::kNone)
+            << XOBLoadErrorDetail();
+        EXPECT_EQ(target.mExtraBytes, 0u);
+        EXPECT_EQ(target.mPixels, ExpectedRgba(samples, 0, 8));
     }
 }
 

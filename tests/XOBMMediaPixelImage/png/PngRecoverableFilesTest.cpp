@@ -136,8 +136,6 @@ std::vector<Case> Cases() {
         Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(half), stream.end()))};
     Bytes damagedImageData = grayFile({});
     damagedImageData[png_test::FindChunk(damagedImageData, "IDAT") + 8] ^= 0x01;
-    Bytes damagedEnd = grayFile({});
-    damagedEnd.back() ^= 0x01;
     Bytes damagedHeader = grayFile({});
     damagedHeader[8 + 8 + 13] ^= 0x01;
     const std::vector<Case> more = {
@@ -187,7 +185,6 @@ std::vector<Case> Cases() {
          "CRC mismatch in PLTE"},
         {"PLTE intact", paletteFile(palette), E::kNone, {9, 9, 9, 255, 8, 8, 8, 255}, {}, ""},
         {"IDAT with a bad CRC", damagedImageData, E::kCorrupt, {}, {}, "CRC mismatch in IDAT"},
-        {"IEND with a bad CRC", damagedEnd, E::kCorrupt, {}, {}, "CRC mismatch in IEND"},
         {"a damaged ancillary chunk still ends the image data",
          png_test::File([&] {
              std::vector<Bytes> chunks = {Header(4, 2, 8, 0)};

@@ -1,6 +1,7 @@
 #ifndef PNG_TEST_FILE_H
 #define PNG_TEST_FILE_H
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -66,6 +67,49 @@ inline Bytes SimpleFile(std::uint32_t width, std::uint32_t height, int bitDepth,
     chunks.push_back(Chunk("IDAT", ZlibCompress(Unfiltered(rows, rows.size() / height))));
     chunks.push_back(Chunk("IEND", {}));
     return File(chunks);
+}
+
+// `stream` cut into IDAT chunks of `piece` bytes (one chunk for 0).
+inline std::vector<Bytes> ImageChunks(const Bytes& stream, std::size_t piece) {
+    if (piece == 0) return {Chunk("IDAT", stream)};
+    std::vector<Bytes> chunks;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+        const std::size_t end = std::min(stream.size(), at + piece);
+        chunks.push_back(Chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                             stream.begin() + static_cast<long>(end))));
+    }
+    return chunks;
+}
+
+// A zlib stream of `pieces` joined, each piece a stored block of its own (at
+// most 65,535 bytes), the last one final.
+inline Bytes StoredBlocks(const std::vector<Bytes>& pieces) {
+    Bytes out = {0x78, 0x01};
+    Bytes raw;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::size_t n = pieces[i].size();
+        out.insert(out.end(),
+                   {static_cast<unsigned char>(i + 1 == pieces.size()),
+                    static_cast<unsigned char>(n), static_cast<unsigned char>(n >> 8),
+                    static_cast<unsigned char>(~n), static_cast<unsigned char>(~n >> 8)});
+        out.insert(out.end(), pieces[i].begin(), pieces[i].end());
+        raw.insert(raw.end(), pieces[i].begin(), pieces[i].end());
+    }
+    PutUint32(out,
+              static_cast<std::uint32_t>(adler32(1, raw.data(), static_cast<uInt>(raw.size()))));
+    return out;
+}
+
+// A zlib stream of `raw` in stored blocks of `block` bytes: the form an
+// encoder writes when it does not compress.
+inline Bytes Stored(const Bytes& raw, std::size_t block = 65535) {
+    std::vector<Bytes> pieces;
+    for (std::size_t at = 0; at < raw.size() || pieces.empty(); at += block) {
+        const std::size_t end = std::min(raw.size(), at + block);
+        pieces.emplace_back(raw.begin() + static_cast<long>(at),
+                            raw.begin() + static_cast<long>(end));
+    }
+    return StoredBlocks(pieces);
 }
 
 // Offset of the first chunk of the given type in `file`, or 0.

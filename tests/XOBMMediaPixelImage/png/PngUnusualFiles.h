@@ -79,15 +79,25 @@ inline std::vector<UnusualFile> UnusualFiles() {
     longRows.push_back(9);
     const Bytes noChecksum(stream.begin(), stream.end() - 2);
     const Bytes halfStream(stream.begin(), stream.begin() + 5);
+    // The stream in two IDAT chunks, the second of them 5 bytes from its end.
+    const Bytes split = [&] {
+        const Bytes cutAt(stream.begin(), stream.end() - 5);
+        return File({Header(4, 2, 8, 0), Chunk("IDAT", cutAt),
+                     Chunk("IDAT", Bytes(stream.end() - 5, stream.end())), Chunk("IEND", {})});
+    }();
     // 4 x 2 interlaced: pass 6 holds the pixels at x = 1 and 3 of row 0.
     const Bytes passes = {0, 1, 0, 3, 7, 2, 4, 0, 5, 6, 7, 8};
     Bytes lengthOverLimit;
     PutUint32(lengthOverLimit, 0x80000000u);
     lengthOverLimit.insert(lengthOverLimit.end(), {'t', 'E', 'X', 't'});
     const std::size_t end = FindChunk(good, "IEND");
-    Bytes hugeChunk(good.begin(), good.begin() + static_cast<long>(end));
-    hugeChunk.insert(hugeChunk.end(), lengthOverLimit.begin(), lengthOverLimit.end());
-    hugeChunk.insert(hugeChunk.end(), good.begin() + static_cast<long>(end), good.end());
+    // The chunk's 8 bytes of length and type, then the rest of the file.
+    auto withHugeChunk = [&](std::size_t at) {
+        Bytes file(good.begin(), good.begin() + static_cast<long>(at));
+        file.insert(file.end(), lengthOverLimit.begin(), lengthOverLimit.end());
+        file.insert(file.end(), good.begin() + static_cast<long>(at), good.end());
+        return file;
+    };
 
     return {
         {"as it should be", good, E::kNone, gray, ""},
@@ -109,23 +119,53 @@ inline std::vector<UnusualFile> UnusualFiles() {
              return f;
          }(),
          E::kNone, gray, ""},
-        {"IEND CRC", flipped("IEND", 8), E::kCorrupt, {}, "CRC mismatch in IEND"},
+        {"IEND CRC: after the image data, ignored", flipped("IEND", 8), E::kNone, gray, ""},
         {"chunk type not letters",
          GrayFile({Chunk("a1b2", {})}, stream),
          E::kCorrupt,
          {},
          "chunk type 61 31 62 32 is not four letters"},
         {"chunk length over 2^31 - 1",
-         hugeChunk,
+         withHugeChunk(FindChunk(good, "IDAT")),
          E::kCorrupt,
          {},
          "tEXt length 2147483648 is over 2^31 - 1"},
+        {"chunk length over 2^31 - 1 after the image data: ignored", withHugeChunk(end), E::kNone,
+         gray, ""},
         {"ends inside IDAT",
          cut(FindChunk(good, "IDAT") + 14),
          E::kCorrupt,
          {},
          "the file ends inside IDAT"},
-        {"ends before IEND", cut(end), E::kCorrupt, {}, "the file ends before IEND"},
+        {"ends before IEND: after the image data, ignored", cut(end), E::kNone, gray, ""},
+        {"ends inside the second IDAT",
+         Bytes(split.begin(), split.begin() + static_cast<long>(FindChunk(split, "IEND") - 5)),
+         E::kCorrupt,
+         {},
+         "the file ends inside IDAT"},
+        {"second IDAT CRC",
+         [&] {
+             Bytes f = split;
+             f[FindChunk(f, "IEND") - 1] ^= 0x01;
+             return f;
+         }(),
+         E::kCorrupt,
+         {},
+         "CRC mismatch in IDAT"},
+        {"ends between the IDAT chunks",
+         Bytes(split.begin(), split.begin() + static_cast<long>(FindChunk(split, "IEND") - 17)),
+         E::kCorrupt,
+         {},
+         "damaged or truncated deflate data in the image data"},
+        {"IEND CRC, the image data cut short",
+         [&] {
+             Bytes f = GrayFile({}, halfStream);
+             f.back() ^= 0x01;
+             return f;
+         }(),
+         E::kCorrupt,
+         {},
+         "damaged or truncated deflate data in the image data"},
         {"unknown critical chunk",
          GrayFile({Chunk("QUUX", {})}, stream),
          E::kCorrupt,
@@ -224,12 +264,16 @@ inline std::vector<UnusualFile> UnusualFiles() {
          E::kCorrupt,
          {},
          "image data holds more than the 10 filtered bytes"},
-        {"image data longer than any stream of the image",
-         GrayFile({}, stream, {Chunk("IDAT", Bytes(21 - stream.size() + 1, 0))}),
-         E::kCorrupt,
-         {},
-         "image data longer than 21 bytes, the most any zlib stream of the 10-byte filtered "
-         "image takes"},
+        {"bytes after the zlib stream, in its IDAT: ignored",
+         GrayFile({},
+                  [&] {
+                      Bytes padded = stream;
+                      padded.insert(padded.end(), 40, 0);
+                      return padded;
+                  }()),
+         E::kNone, gray, ""},
+        {"bytes after the zlib stream, in another IDAT: ignored",
+         GrayFile({}, stream, {Chunk("IDAT", Bytes(40, 0))}), E::kNone, gray, ""},
         {"empty image data", GrayFile({}, {}), E::kCorrupt, {}, "image data has no zlib header"},
         {"zlib checksum",
          GrayFile({}, badAdler),
