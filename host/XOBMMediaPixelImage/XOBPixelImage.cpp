@@ -140,6 +140,16 @@ XOBImageLoadError XOBPixelImage::GetLastLoadError() noexcept { return tLastLoadE
 
 const char* XOBPixelImage::GetLastLoadErrorDetail() noexcept { return XOBLoadErrorDetail(); }
 
+void XOBPixelImage::SetLastLoadError(XOBImageLoadError error, const char* detail) noexcept {
+    XOBClearLoadErrorDetail();
+    if (error == XOBImageLoadError::kNone) {
+        tLastLoadError = error;
+        return;
+    }
+    if (detail && *detail) XOBFailLoad(error, "%s", detail);
+    Fail(error);
+}
+
 const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
     return XOBDescribeLoadError(error);
 }
