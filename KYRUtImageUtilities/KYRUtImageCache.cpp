@@ -36,7 +36,7 @@ XOBPixelImage* KYRUtImageCache::Lookup(std::string_view name) {
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
     // A name with a NUL byte is never stored: the loading entry points refuse
-    // such a name, so nothing could find it (KYRUtLookupName.h).
+    // such a name, so nothing could find it (a deliberate departure, README).
     if (!image || KYRUtHoldsNul(name) || Contains(name)) return false;
     // The entry first: if making it throws, no reference has been taken.
     KYRUtImagePtr& value = (*this)[name];

@@ -99,7 +99,7 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
                                 XOBUnicodeString& relativePath) {
     relativePath = "";
     // A name of separators alone would find the folder itself, where a graphic
-    // folder or a folder of the list is a file.
+    // folder or a folder of the list is a file (a deliberate departure, README).
     if (KYRUtHoldsNul(name) || !KYRUtNamesAnEntry(KYRUtTextOf(name))) return E_FAIL;
     const int folderCount = folders.Size();
 

@@ -13,8 +13,8 @@ class XOBPixelImage;
 // they answer without the image factory, so that it always tells about the
 // call just made: an image from the cache is a success (kNone, ""); a refusal
 // records its kind and reason and, with XOB_DEBUG=lookup, writes one trace
-// line that names the request. A load that the factory tries records and
-// traces its own outcome.
+// line that names the request (a deliberate departure, README). A load that
+// the factory tries records and traces its own outcome.
 
 // What a refusal names in the trace: the entry point, the name it looked for
 // (a file name with ".png" added where asked for) and, for a search, the

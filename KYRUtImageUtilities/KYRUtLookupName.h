@@ -9,7 +9,8 @@
 // What a name, folder or extension that a caller gives must be for the lookup
 // to use it. The host's path functions read C strings, which end at the first
 // NUL byte: a text that holds one would be looked for, loaded or cached as
-// the shorter text before it, so it names nothing.
+// the shorter text before it, so it names nothing (a deliberate departure,
+// README).
 
 // The reasons the entry points record when they refuse one.
 inline constexpr const char* kKYRUtNameHoldsNul = "the name holds a NUL byte";
