@@ -50,13 +50,14 @@ KYRUtImageUtils::~KYRUtImageUtils() = default;
 KYRUtImageUtils& KYRUtImageUtils::operator=(const KYRUtImageUtils&) { return *this; }
 
 XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name) {
+    if (XOBPixelImage* image = gImageCache.Lookup(name)) return KYRUtGiveCachedImage(image);
+    // No name with a NUL byte is ever cached (KYRUtImageCache::Insert), so a
+    // hit needs no look for one.
     const std::string_view text = KYRUtTextOf(name);
     const KYRUtImageRequest request{"GetImage", text, std::nullopt};
-    // No name with a NUL byte is ever cached (KYRUtImageCache::Insert).
     if (KYRUtHoldsNul(text)) {
         return KYRUtRefuseImage(request, XOBImageLoadError::kInvalidArgument, kKYRUtNameHoldsNul);
     }
-    if (XOBPixelImage* image = gImageCache.Lookup(name)) return KYRUtGiveCachedImage(image);
     const KYRUtPathText detail({"no image is cached under \"", text, "\""});
     return KYRUtRefuseImage(request, XOBImageLoadError::kNotFound, detail.Chars());
 }
