@@ -1,5 +1,6 @@
 #include "KYRUtImageCache.h"
 
+#include "KYRUtLookupName.h"
 #include "XOBPixelImage.h"
 
 KYRUtImageCache::~KYRUtImageCache() { Clear(); }
@@ -11,11 +12,8 @@ namespace {
 struct NameView {
     std::string_view mText;
 };
-std::string_view TextOf(const XOBUnicodeString& name) {
-    return {name.CastToCharPtr(), name.GetLengthInBytes()};
-}
-bool operator<(const NameView& a, const XOBUnicodeString& b) { return a.mText < TextOf(b); }
-bool operator<(const XOBUnicodeString& a, const NameView& b) { return TextOf(a) < b.mText; }
+bool operator<(const NameView& a, const XOBUnicodeString& b) { return a.mText < KYRUtTextOf(b); }
+bool operator<(const XOBUnicodeString& a, const NameView& b) { return KYRUtTextOf(a) < b.mText; }
 
 // No iterator: a hit costs the descent and the reference alone.
 template <class Name>
@@ -37,7 +35,9 @@ XOBPixelImage* KYRUtImageCache::Lookup(std::string_view name) {
 }
 
 bool KYRUtImageCache::Insert(XOBPixelImage* image, const XOBUnicodeString& name) {
-    if (!image || Contains(name)) return false;
+    // A name with a NUL byte is never stored: the loading entry points refuse
+    // such a name, so nothing could find it (a deliberate departure, README).
+    if (!image || KYRUtHoldsNul(name) || Contains(name)) return false;
     // The entry first: if making it throws, no reference has been taken.
     KYRUtImagePtr& value = (*this)[name];
     image->AddRef();

@@ -26,7 +26,8 @@ public:
     bool Contains(const XOBUnicodeString& name) { return FindValue(name) != nullptr; }
 
     // Stores `image` under `name` with a reference of the cache's own. A null
-    // image or a name already stored changes nothing; gives whether it stored.
+    // image, a name already stored or one that holds a NUL byte changes
+    // nothing; gives whether it stored.
     bool Insert(XOBPixelImage* image, const XOBUnicodeString& name);
 
     // Releases and drops the entry under `name`; gives whether there was one.

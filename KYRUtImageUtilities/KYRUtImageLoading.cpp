@@ -5,6 +5,8 @@
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
 #include "KYRUtImageUtils.h"
+#include "KYRUtLoadOutcome.h"
+#include "KYRUtLookupName.h"
 #include "KYRUtPathServices.h"
 #include "KYRUtPathText.h"
 #include "XOBEnvironment.h"
@@ -71,22 +73,38 @@ int FindInPathVariable(const char* folder, const char* fileName, const char* var
     return 0;
 }
 
+// Why a search for `fileName` in `folder` must not run, or null. A ";" would
+// split the search list and reach folders outside the graphic path, so such a
+// name or folder finds nothing (a deliberate departure, README).
+const char* SearchArgumentProblem(std::string_view fileName, std::string_view folder) {
+    if (KYRUtHoldsNul(fileName)) return kKYRUtNameHoldsNul;
+    if (KYRUtHoldsNul(folder)) return kKYRUtFolderHoldsNul;
+    if (fileName.find(';') != std::string_view::npos) return "the name holds \";\"";
+    if (folder.find(';') != std::string_view::npos) return "the folder holds \";\"";
+    return nullptr;
+}
+
 }  // namespace
 
 XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
                                          const XOBUnicodeString& folder, bool addPngExt,
                                          bool directPath) {
     // Only a name too long for any path, which no search finds, goes to the heap.
-    const KYRUtPathText fileName(
-        {std::string_view(name.CastToCharPtr(), name.GetLengthInBytes()), addPngExt ? ".png" : ""});
+    const KYRUtPathText fileName({KYRUtTextOf(name), addPngExt ? ".png" : ""});
+    const std::string_view fileNameText(fileName.Chars(), fileName.Size());
     if (directPath) {
+        if (KYRUtHoldsNul(fileNameText)) {
+            return KYRUtRefuseImage({"GetImage", fileNameText, std::nullopt},
+                                    XOBImageLoadError::kInvalidArgument, kKYRUtNameHoldsNul);
+        }
         return XOBPixelImage::CreateFromFile(XOBString(fileName.Chars()), XOB_PIXELS_READ_ONLY,
                                              XOB_LOAD_DEFAULT);
     }
 
-    // A ";" would split the search list and reach folders outside the graphic
-    // path: such a name or folder finds nothing (a deliberate departure, README).
-    if (std::strchr(fileName.Chars(), ';') || std::strchr(folder, ';')) return nullptr;
+    const KYRUtImageRequest request{"GetImage", fileNameText, KYRUtTextOf(folder)};
+    if (const char* problem = SearchArgumentProblem(fileNameText, *request.mFolder)) {
+        return KYRUtRefuseImage(request, XOBImageLoadError::kInvalidArgument, problem);
+    }
 
     char pathBuffer[XOB_MAX_PATH] = {};
     KYRUtImageCache& cache = TheImageCache();
@@ -95,7 +113,7 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
                            pathBuffer) == 0) {
         // A hit is looked up by the path's characters: no string is made for it.
         if (XOBPixelImage* cached = cache.Lookup(std::string_view(pathBuffer))) {
-            return cached;
+            return KYRUtGiveCachedImage(cached);
         }
         resolvedPath = pathBuffer;
     } else {
@@ -103,10 +121,15 @@ XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name,
         // (the buffer is left empty when it lies nowhere).
         XOBGetFilePathFromOfficialVariable(folder, KYRUtPathServices::kGraphicPathVariable,
                                            pathBuffer);
+        if (!*pathBuffer) return KYRUtRefuseUnresolved(request, *request.mFolder, fileNameText);
         resolvedPath =
             GetFallbackPath(pathBuffer, XOBUnicodeString(fileName.Chars(), fileName.Size()));
-        if (resolvedPath.IsEmpty()) return nullptr;
-        if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) return cached;
+        if (resolvedPath.IsEmpty()) {
+            return KYRUtRefuseTooLong(request, *request.mFolder, fileNameText);
+        }
+        if (XOBPixelImage* cached = cache.Lookup(resolvedPath)) {
+            return KYRUtGiveCachedImage(cached);
+        }
     }
 
     // Held so that the caller's reference is not lost if storing throws.

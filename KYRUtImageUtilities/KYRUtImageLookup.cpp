@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "KYRUtImageUtils.h"
+#include "KYRUtLookupName.h"
 #include "KYRUtPathServices.h"
 #include "KYRUtPathText.h"
 #include "XOBPath.h"
@@ -20,9 +21,9 @@ char gFolderCandidateBuffer[XOB_MAX_PATH];  // without: the file being tried, th
 // (XOB_MAX_PATH bytes) when it fits, else in `spill`, since a candidate too
 // long for a path buffer may still fit once its leading "/"s meet a search
 // folder. An empty folder leaves the name as it is.
-std::string_view JoinCandidate(const char* folder, const char* fileName, char* buffer,
+std::string_view JoinCandidate(std::string_view folder, std::string_view fileName, char* buffer,
                                std::string& spill) {
-    if (!*folder) return fileName;
+    if (folder.empty()) return fileName;
     const std::size_t length = XOBJoinPath(folder, fileName, buffer, XOB_MAX_PATH);
     if (length < XOB_MAX_PATH) return {buffer, length};
     spill.resize(length);
@@ -48,7 +49,7 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
                                 const XOBListValXOBUnicodeString& extensions,
                                 XOBUnicodeString& relativePath) {
     relativePath = "";
-    if (name.IsEmpty()) return E_FAIL;
+    if (name.IsEmpty() || KYRUtHoldsNul(name)) return E_FAIL;
     const int extensionCount = extensions.Size();
     if (extensionCount <= 0) return E_FAIL;
 
@@ -69,22 +70,22 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
     char candidateBuffer[XOB_MAX_PATH];
     std::string longCandidate;
     for (int e = 1; e <= extensionCount; ++e) {
-        const XOBUnicodeString& extension = extensions[e];
+        const std::string_view extension = KYRUtTextOf(extensions[e]);
+        // An extension or folder that holds a NUL byte names nothing
+        // (KYRUtLookupName.h): it is passed over.
+        if (KYRUtHoldsNul(extension)) continue;
         const KYRUtPathText fileName(
-            {std::string_view(name.CastToCharPtr(), name.GetLengthInBytes()),
-             extension.CastToCharPtr()[0] == '.' ? "" : ".",
-             std::string_view(extension.CastToCharPtr(), extension.GetLengthInBytes())});
+            {KYRUtTextOf(name), extension.substr(0, 1) == "." ? "" : ".", extension});
         for (int f = 1; f <= folderCount; ++f) {
-            const std::string_view candidate =
-                JoinCandidate(folders[f], fileName.Chars(), candidateBuffer, longCandidate);
+            const std::string_view folder = KYRUtTextOf(folders[f]);
+            if (KYRUtHoldsNul(folder)) continue;
+            const std::string_view candidate = JoinCandidate(
+                folder, {fileName.Chars(), fileName.Size()}, candidateBuffer, longCandidate);
             for (const std::string_view searchFolder : searchFolderTexts) {
                 // A join that does not fit the buffer is a path that is not there.
                 if (!JoinSearchCandidate(searchFolder, candidate)) continue;
                 if (XOBGetFileInfo(gCandidateBuffer, nullptr) == 0) {
-                    // The name as given, bytes after a NUL too, when no folder precedes it.
-                    relativePath = candidate.data() == fileName.Chars()
-                                       ? XOBUnicodeString(fileName.Chars(), fileName.Size())
-                                       : XOBUnicodeString(candidate.data(), candidate.size());
+                    relativePath = XOBUnicodeString(candidate.data(), candidate.size());
                     return S_OK;
                 }
             }
@@ -97,11 +98,14 @@ long KYRUtImageUtils::FindImage(const XOBUnicodeString& name,
                                 const XOBListValXOBUnicodeString& folders,
                                 XOBUnicodeString& relativePath) {
     relativePath = "";
-    if (name.IsEmpty()) return E_FAIL;
+    // A name of separators alone would find the folder itself, where a graphic
+    // folder or a folder of the list is a file (a deliberate departure, README).
+    if (KYRUtHoldsNul(name) || !KYRUtNamesAnEntry(KYRUtTextOf(name))) return E_FAIL;
     const int folderCount = folders.Size();
 
     for (int f = 1; f <= folderCount; ++f) {
         const XOBUnicodeString& folder = folders[f];
+        if (KYRUtHoldsNul(folder)) continue;
         // Cleared and checked: a folder that does not resolve is skipped
         // rather than tried where an earlier folder lay (a deliberate
         // departure, README).

@@ -4,7 +4,10 @@
 
 #include "KYRUtImageCache.h"
 #include "KYRUtImageReference.h"
+#include "KYRUtLoadOutcome.h"
+#include "KYRUtLookupName.h"
 #include "KYRUtPathServices.h"
+#include "KYRUtPathText.h"
 #include "XOBPath.h"
 #include "XOBPixelImage.h"
 
@@ -47,7 +50,16 @@ KYRUtImageUtils::~KYRUtImageUtils() = default;
 KYRUtImageUtils& KYRUtImageUtils::operator=(const KYRUtImageUtils&) { return *this; }
 
 XOBPixelImage* KYRUtImageUtils::GetImage(const XOBUnicodeString& name) {
-    return gImageCache.Lookup(name);
+    if (XOBPixelImage* image = gImageCache.Lookup(name)) return KYRUtGiveCachedImage(image);
+    // No name with a NUL byte is ever cached (KYRUtImageCache::Insert), so a
+    // hit needs no look for one.
+    const std::string_view text = KYRUtTextOf(name);
+    const KYRUtImageRequest request{"GetImage", text, std::nullopt};
+    if (KYRUtHoldsNul(text)) {
+        return KYRUtRefuseImage(request, XOBImageLoadError::kInvalidArgument, kKYRUtNameHoldsNul);
+    }
+    const KYRUtPathText detail({"no image is cached under \"", text, "\""});
+    return KYRUtRefuseImage(request, XOBImageLoadError::kNotFound, detail.Chars());
 }
 
 XOBUnicodeString KYRUtImageUtils::StoreImage(XOBPixelImage* image) {
@@ -64,15 +76,26 @@ XOBUnicodeString KYRUtImageUtils::StoreImage(XOBPixelImage* image) {
 }
 
 void KYRUtImageUtils::StoreImage(const XOBUnicodeString& name) {
+    const std::string_view text = KYRUtTextOf(name);
+    const KYRUtImageRequest request{"StoreImage", text, std::nullopt};
+    if (KYRUtHoldsNul(text)) {
+        KYRUtRefuseImage(request, XOBImageLoadError::kInvalidArgument, kKYRUtNameHoldsNul);
+        return;
+    }
     // Cleared and checked, so a name that does not resolve never loads the
     // file an earlier call resolved (a deliberate departure, README).
     gStoredPathBuffer[0] = '\0';
     if (XOBGetFilePathFromOfficialVariable(name, KYRUtPathServices::kGraphicPathVariable,
                                            gStoredPathBuffer) != S_OK ||
         gStoredPathBuffer[0] == '\0') {
+        KYRUtRefuseUnresolved(request, "", text);
         return;
     }
-    if (gImageCache.Contains(name)) return;
+    if (gImageCache.Contains(name)) {
+        // Nothing to load: a success.
+        XOBPixelImage::SetLastLoadError(XOBImageLoadError::kNone, "");
+        return;
+    }
     // The loader's reference goes when this returns or throws: the cache's
     // own, if it stored the image, is then the only one.
     const KYRUtImageReference image(XOBPixelImage::CreateFromFile(

@@ -21,13 +21,28 @@ class XOBPixelImage;
 // keeps it, the cache takes a reference of its own. Null means "no image".
 // Failures are reported by a null image, an empty name or E_FAIL (negative:
 // XOB_FAILED holds); nothing is shown or logged (unless the environment
-// variable XOB_DEBUG names "lookup": then every probe and failed load goes to
-// stderr), and exceptions of the host pass through unchanged.
-// When the loading GetImage gives null after trying a file,
-// XOBPixelImage::GetLastLoadError() (and GetLastLoadErrorDetail()) tell why
-// that load failed; when no file was tried at all (the folder lies under no
-// graphic search folder, or a search-mode name holds ";"), they still describe
-// this thread's previous load.
+// variable XOB_DEBUG names "lookup": then every probe, failed load and
+// refused call goes to stderr), and exceptions of the host pass through
+// unchanged.
+//
+// After either GetImage, and StoreImage by name,
+// XOBPixelImage::GetLastLoadError() and GetLastLoadErrorDetail() tell about
+// that call on this thread: kNone and "" when it gave (or stored) an image,
+// else why not. A load that was tried leaves the loader's reason ("is a
+// directory", "CRC mismatch in IHDR"); a call that tried no file leaves one of
+// these (the paths and names are those of the call):
+//   kNotFound         "XOBGraphicPath is not set"
+//                     "XOBGraphicPath lists no folder" (empty, or ";" alone)
+//                     "icons/large/open.png is under no graphic search folder"
+//                     "the full path is longer than 259 bytes: icons/large/open.png"
+//                     "no image is cached under \"x\""  (GetImage by name)
+//   kInvalidArgument  "the name holds a NUL byte", "the folder holds a NUL byte"
+//                     "the name holds \";\"", "the folder holds \";\""  (search mode)
+//
+// Names, folders and extensions are texts without NUL bytes: one that holds a
+// NUL byte names nothing, since the host's paths end at the first one. No
+// entry point finds, loads or caches anything for it, and a list entry that
+// holds one is passed over.
 //
 // Not thread-safe: the cache and the lookup buffers are process-wide, so enter
 // the library from one thread at a time.
@@ -38,6 +53,7 @@ public:
     KYRUtImageUtils& operator=(const KYRUtImageUtils& other);
 
     // The cached image stored under `name`, with a new reference; never loads.
+    // Null when nothing is cached under `name`.
     static XOBPixelImage* GetImage(const XOBUnicodeString& name);
 
     // Search mode: looks for `name` (plus ".png" when `addPngExt`) in `folder`
@@ -46,7 +62,8 @@ public:
     // loads `name` (plus ".png") as a path, bypassing search and cache.
     // Null when nothing could be loaded. In search mode a name or folder that
     // holds a ";" (which would split the search list) finds nothing: null, and
-    // no load is tried.
+    // no load is tried; so does a NUL byte in the name, in either mode, and in
+    // the folder in search mode (the folder is not read in direct mode).
     static XOBPixelImage* GetImage(const XOBUnicodeString& name, const XOBUnicodeString& folder,
                                    bool addPngExt, bool directPath);
 
@@ -63,14 +80,17 @@ public:
     // "."), in each of `folders` (an empty entry: no folder), under each
     // graphic search folder, trying extensions first, then folders, then
     // search folders. S_OK with `relativePath` = folder/name.ext, or E_FAIL
-    // with `relativePath` empty.
+    // with `relativePath` empty. A name with a NUL byte finds nothing; a folder
+    // or extension with one is passed over.
     static long FindImage(const XOBUnicodeString& name, const XOBListValXOBUnicodeString& folders,
                           const XOBListValXOBUnicodeString& extensions,
                           XOBUnicodeString& relativePath);
 
     // Finds the complete file `name` in each of `folders`, each resolved to the
     // one location it has along "XOBGraphicPath". S_OK with `relativePath` =
-    // folder/name, or E_FAIL with `relativePath` empty.
+    // folder/name, or E_FAIL with `relativePath` empty. A name with a NUL byte,
+    // or of separators alone (which would name the folder itself), finds
+    // nothing; a folder with a NUL byte is passed over.
     static long FindImage(const XOBUnicodeString& name, const XOBListValXOBUnicodeString& folders,
                           XOBUnicodeString& relativePath);
 
@@ -82,8 +102,8 @@ public:
     // it under `name`, unless `name` is cached already or nothing loads.
     static void StoreImage(const XOBUnicodeString& name);
 
-    // Caches `image` under `name`, unless `name` is cached already or the
-    // image is null.
+    // Caches `image` under `name`, unless `name` is cached already, holds a
+    // NUL byte (GetImage would never find it) or the image is null.
     static void StoreImage(XOBPixelImage* image, const XOBUnicodeString& name);
 
     // Drops the entry under `name` and caches `image` under a newly generated

@@ -6,7 +6,8 @@
 // name, the folder, the folder list and the extension list, the lists' items
 // separated by "|" (an empty field: an empty list). A "$" anywhere stands for
 // the root of the tree, so that inputs can reach its files. Each field is cut
-// at 4096 characters, each list at 4 items.
+// at 4096 characters, each list at 4 items. Bytes are kept as they come, NUL
+// bytes too; the variable's value alone ends at its first.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,9 +82,23 @@ void SetGraphicPath(const std::string& value, bool unset) {
     putenv(gAssignment);
 }
 
-void CheckFound(long result, const XOBUnicodeString& relativePath) {
+bool HoldsNul(const XOBUnicodeString& text) {
+    return std::memchr(text.CastToCharPtr(), '\0', text.GetLengthInBytes()) != nullptr;
+}
+
+void CheckFound(long result, const XOBUnicodeString& name, const XOBUnicodeString& relativePath) {
     Require(result == S_OK || result == E_FAIL, "FindImage gives S_OK or E_FAIL");
     Require((result == S_OK) == !relativePath.IsEmpty(), "a path exactly when found");
+    Require(!HoldsNul(relativePath), "a found path holds no NUL byte");
+    Require(result == E_FAIL || !HoldsNul(name), "a name with a NUL byte finds nothing");
+}
+
+// Every GetImage leaves its own outcome: kNone and "" with an image, a kind
+// and a detail without one.
+void CheckOutcome(const XOBPixelImage* image) {
+    const bool none = XOBPixelImage::GetLastLoadError() == XOBImageLoadError::kNone;
+    Require(none == (image != nullptr), "kNone exactly when an image is given");
+    Require(!*XOBPixelImage::GetLastLoadErrorDetail() == none, "a detail exactly for a failure");
 }
 
 }  // namespace
@@ -108,30 +123,42 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, std::size_t siz
     const std::vector<std::string> fields =
         Fields(reinterpret_cast<const char*>(data) + 1, size - 1);
     SetGraphicPath(fields[0], data[0] & 2);
-    const XOBUnicodeString name(fields[1].c_str()), folder(fields[2].c_str());
+    const XOBUnicodeString name(fields[1].data(), fields[1].size());
+    const XOBUnicodeString folder(fields[2].data(), fields[2].size());
+    const bool nulInSearch = HoldsNul(name) || HoldsNul(folder);
     const XOBListValXOBUnicodeString folders = List(fields[3]), extensions = List(fields[4]);
 
     // A search's image is shared with the cache; the same search finds it again.
-    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name, folder, addPngExt, false)) {
+    XOBPixelImage* searched = KYRUtImageUtils::GetImage(name, folder, addPngExt, false);
+    CheckOutcome(searched);
+    Require(!searched || !nulInSearch, "a NUL byte finds nothing");
+    if (XOBPixelImage* image = searched) {
         Require(RefCount(image) == 2, "a searched image is the caller's and the cache's");
         XOBPixelImage* again = KYRUtImageUtils::GetImage(name, folder, addPngExt, false);
         Require(again == image, "the same search gives the cached image");
         again->Release();
         image->Release();
     }
-    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name, folder, addPngExt, true)) {
+    XOBPixelImage* direct = KYRUtImageUtils::GetImage(name, folder, addPngExt, true);
+    CheckOutcome(direct);
+    Require(!direct || !HoldsNul(name), "a NUL byte loads nothing");
+    if (XOBPixelImage* image = direct) {
         Require(RefCount(image) == 1, "a direct image is the caller's alone");
         image->Release();
     }
     KYRUtImageUtils::StoreImage(name);
-    if (XOBPixelImage* image = KYRUtImageUtils::GetImage(name)) {
+    XOBPixelImage* stored = KYRUtImageUtils::GetImage(name);
+    CheckOutcome(stored);
+    Require(!stored || !HoldsNul(name), "a NUL byte stores nothing");
+    if (XOBPixelImage* image = stored) {
         Require(image->Release() == 1, "a stored file is the cache's alone");
     }
 
     XOBUnicodeString relativePath("stale");
-    CheckFound(KYRUtImageUtils::FindImage(name, folders, extensions, relativePath), relativePath);
+    CheckFound(KYRUtImageUtils::FindImage(name, folders, extensions, relativePath), name,
+               relativePath);
     relativePath = "stale";
-    CheckFound(KYRUtImageUtils::FindImage(name, folders, relativePath), relativePath);
+    CheckFound(KYRUtImageUtils::FindImage(name, folders, relativePath), name, relativePath);
 
     KYRUtImageUtils::ClearImageCache();
     return 0;

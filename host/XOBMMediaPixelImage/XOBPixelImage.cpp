@@ -163,6 +163,20 @@ XOBImageLoadError XOBPixelImage::GetLastLoadError() noexcept { return tLastLoadE
 
 const char* XOBPixelImage::GetLastLoadErrorDetail() noexcept { return XOBLoadErrorDetail(); }
 
+void XOBPixelImage::SetLastLoadError(XOBImageLoadError error, const char* detail) noexcept {
+    if (error == XOBImageLoadError::kNone) {
+        // After a success the detail is "" already: a loader that records a
+        // success on every cache hit then pays one read.
+        if (tLastLoadError == XOBImageLoadError::kNone) return;
+        tLastLoadError = error;
+        XOBClearLoadErrorDetail();
+        return;
+    }
+    XOBClearLoadErrorDetail();
+    if (detail && *detail) XOBFailLoad(error, "%s", detail);
+    Fail(error);
+}
+
 const char* XOBPixelImage::DescribeLoadError(XOBImageLoadError error) noexcept {
     return XOBDescribeLoadError(error);
 }

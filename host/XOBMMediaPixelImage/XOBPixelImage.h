@@ -56,6 +56,13 @@ public:
     // mismatch in IHDR", "permission denied"); "" after a success. Never null;
     // valid until this thread's next load.
     static const char* GetLastLoadErrorDetail() noexcept;
+    // Records `error` and `detail` as this thread's last load, for loaders
+    // built on the factory whose call gives no image without reaching it (a
+    // lookup that finds nothing to load), so that GetLastLoadError and its
+    // detail describe that call. kNone records a success, whose detail is "";
+    // a null or empty detail records the error's description. A long detail
+    // may be cut short. Nothing is written to the debug trace.
+    static void SetLastLoadError(XOBImageLoadError error, const char* detail) noexcept;
     // The error in a user's words ("corrupt or truncated"); never null, a static string.
     static const char* DescribeLoadError(XOBImageLoadError error) noexcept;
 

@@ -64,6 +64,37 @@ TEST(XOBPixelImageLoadDetail, EveryFailureSaysWhyAndASuccessClearsIt) {
     }
 }
 
+// A loader built on the factory records its own outcome: a failure with its
+// detail, or the error's description when it gives none; a success with "".
+TEST(XOBPixelImageLoadDetail, ALoaderOnTheFactoryRecordsItsOwnOutcome) {
+    struct Case {
+        XOBImageLoadError error;
+        const char* detail;
+        std::string recorded;
+    };
+    const std::string notFound = XOBPixelImage::DescribeLoadError(XOBImageLoadError::kNotFound);
+    const Case cases[] = {
+        {XOBImageLoadError::kNotFound, "no image is cached under \"x\"",
+         "no image is cached under \"x\""},
+        {XOBImageLoadError::kNotFound, nullptr, notFound},
+        {XOBImageLoadError::kNotFound, "", notFound},
+        {XOBImageLoadError::kNone, "ignored", ""},
+    };
+    for (const Case& item : cases) {
+        SCOPED_TRACE(item.recorded);
+        XOBPixelImage::SetLastLoadError(XOBImageLoadError::kCorrupt, "an earlier detail");
+        XOBPixelImage::SetLastLoadError(item.error, item.detail);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadError(), item.error);
+        EXPECT_EQ(XOBPixelImage::GetLastLoadErrorDetail(), item.recorded);
+    }
+    // A long detail may be cut short, never made up.
+    const std::string longDetail(1000, 'x');
+    XOBPixelImage::SetLastLoadError(XOBImageLoadError::kInvalidArgument, longDetail.c_str());
+    const std::string recorded = XOBPixelImage::GetLastLoadErrorDetail();
+    EXPECT_FALSE(recorded.empty());
+    EXPECT_EQ(longDetail.compare(0, recorded.size(), recorded), 0);
+}
+
 TEST(XOBPixelImageLoadDetail, UnsupportedHasADescription) {
     EXPECT_STRNE(XOBPixelImage::DescribeLoadError(XOBImageLoadError::kUnsupported),
                  "unknown error");
