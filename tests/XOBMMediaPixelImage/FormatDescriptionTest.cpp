@@ -59,6 +59,10 @@ TEST(FormatDescription, NamesEachFormatsVariantFromTheFileOrMemory) {
         {"seeds/ico-png.ico", "ICO, 1 entry, 5\u00d73 PNG entry"},
         {"seeds/cur-8bit-mask.cur", "CUR, 1 entry, 7\u00d77 8-bit bitmap entry"},
         {"ico/pillow-png.ico", "ICO, 2 entries, 32\u00d732 PNG entry"},
+        {"webp/photo-lossy.webp", "WebP, lossy"},
+        {"webp/photo-alpha.webp", "WebP, lossy with alpha"},
+        {"webp/photo-lossless.webp", "WebP, lossless"},
+        {"webp/photo-animated.webp", "WebP, animated"},
         // The entry decoded, past the broken one.
         {"seeds/ico-broken-entry-passed-over.ico", "ICO, 2 entries, 3\u00d73 24-bit bitmap entry"},
     };

@@ -71,8 +71,7 @@ std::vector<FormatCase> OneFilePerFormat() {
         {"app.ico", Icon(kXOBIcoTypeIcon, 16, kBlue), "ICO", "ICO, 1 entry, 16\u00d716 PNG entry"},
         {"hand.cur", Icon(kXOBIcoTypeCursor, 24, kBlue), "ICO",
          "CUR, 1 entry, 24\u00d724 PNG entry"},
-        // No variant told yet: the name alone.
-        {"pic.webp", DataFile("webp/photo-lossless.webp"), "WebP", "WebP"},
+        {"pic.webp", DataFile("webp/photo-lossless.webp"), "WebP", "WebP, lossless"},
     };
 }
 

@@ -19,7 +19,7 @@ constexpr XOBImageFormat kFormats[] = {
     {"PNG", XOBSniffPng, XOBDecodePng, nullptr, XOBDescribePng, XOBCheckPngHead},
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource, XOBDescribeBmp},
     {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr, XOBDescribeJpeg},
-    {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr, nullptr},
+    {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr, XOBDescribeWebP},
     {"GIF", XOBSniffGif, XOBDecodeGif, nullptr, XOBDescribeGif},
     // Told apart only to be refused, with the reason, without reading the file.
     {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource, nullptr},

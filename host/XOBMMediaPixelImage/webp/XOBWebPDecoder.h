@@ -42,4 +42,10 @@ bool XOBSniffWebP(const unsigned char* data, std::size_t size) noexcept;
 XOBImageLoadError XOBDecodeWebP(const unsigned char* data, std::size_t size,
                                 const XOBImageLimits& limits, XOBDecodeTarget& target);
 
+// Describes the WebP file in `data`, as XOBDescribeFunction does, from its
+// features alone: "WebP, lossy", "WebP, lossy with alpha", "WebP, lossless",
+// "WebP, animated" (with the frames' coding when they share one).
+bool XOBDescribeWebP(const unsigned char* data, std::size_t size, char* out,
+                     std::size_t outSize) noexcept;
+
 #endif
