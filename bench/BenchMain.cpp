@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
     kyrut_bench::RegisterPngBenchmarks();
     kyrut_bench::RegisterBmpBenchmarks();
     kyrut_bench::RegisterMemoryBenchmarks();
+    kyrut_bench::RegisterHostileBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -10,6 +10,8 @@ void RegisterLookupBenchmarks();
 void RegisterPngBenchmarks();
 void RegisterBmpBenchmarks();
 void RegisterMemoryBenchmarks();
+// The CPU bound of the limits, on files made to cost the most.
+void RegisterHostileBenchmarks();
 
 }  // namespace kyrut_bench
 
