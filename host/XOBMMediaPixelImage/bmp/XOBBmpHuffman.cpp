@@ -174,15 +174,16 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     bool rowStarted = false;      // a code of this row has been read
     bool afterEndOfLine = false;  // and the last code was an end of line
     std::int64_t codes = 0;       // the runs' codes this row has read
+    unsigned char* row = rows.Height() > 0 ? rows(0) : nullptr;  // row y's pixels
     const auto endRow = [&] {
         x = 0;
-        ++y;
+        if (++y < rows.Height()) row = rows(y);
         white = true;
         rowStarted = false;
         codes = 0;
     };
     while (y < rows.Height()) {
-        if (bits.AtEnd()) return endsEarly();
+        // Past the end the bits read as 0: fill bits, which find the end.
         const std::uint32_t peek = bits.Peek();
         Entry entry;
         if (peek == 0) {  // fill bits (no code has 13 zeros), then an end of line
@@ -222,7 +223,7 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
         }
         const std::int64_t painted = std::min<std::int64_t>(entry.mRun, width - x);
         const unsigned char* colour = palette.mColours[white ? 0 : 1];
-        unsigned char* out = rows(y) + x * 4;
+        unsigned char* out = row + x * 4;
         for (std::int64_t i = 0; i < painted; ++i, out += 4) std::memcpy(out, colour, 4);
         x += painted;
         if (entry.mKind == CodeKind::kTerminating) {
