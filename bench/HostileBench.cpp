@@ -166,6 +166,22 @@ void TimeCreateFromFile(benchmark::State& state, const Work& work) {
     }
 }
 
+// Where the made files are written for the loads from a file: a folder of
+// this process's, removed with everything in it when the process ends.
+const fs::path& HostileFolder() {
+    struct Folder {
+        fs::path path = fs::temp_directory_path() /
+                        ("kyrut-bench-hostile-" + std::to_string(static_cast<long>(getpid())));
+        Folder() { fs::create_directories(path); }
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 // A made case's work: its file, written out when its path is timed.
 Work WorkOf(const HostileCase& hostile) {
     const HostileFile& file = HostileFileOf(hostile);
@@ -176,9 +192,7 @@ Work WorkOf(const HostileCase& hostile) {
     work.storedBytes = {file.storedBytes};
     work.outputBytes = {file.outputBytes};
     if (hostile.fromFile) {
-        const fs::path folder = fs::temp_directory_path() / "kyrut-bench-hostile";
-        fs::create_directories(folder);
-        work.paths = {(folder / hostile.name).string()};
+        work.paths = {(HostileFolder() / hostile.name).string()};
         std::ofstream(work.paths[0], std::ios::binary)
             .write(reinterpret_cast<const char*>(file.bytes.data()),
                    static_cast<std::streamsize>(file.bytes.size()));
