@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
     kyrut_bench::RegisterBmpBenchmarks();
     kyrut_bench::RegisterFormatBenchmarks();
     kyrut_bench::RegisterMemoryBenchmarks();
+    kyrut_bench::RegisterHostileBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -12,6 +12,8 @@ void RegisterBmpBenchmarks();
 // JPEG, GIF, ICO and WebP, each against its format's own library.
 void RegisterFormatBenchmarks();
 void RegisterMemoryBenchmarks();
+// The CPU bound of the limits, on files made to cost the most.
+void RegisterHostileBenchmarks();
 
 }  // namespace kyrut_bench
 

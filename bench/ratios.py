@@ -191,6 +191,19 @@ def memory_rows(table):
                       table.counter(run, "peak_ratio"), 1.0, None, "info")
 
 
+def hostile_rows(table):
+    table.section("Hostile and large files: load time against touching their bytes once "
+                  "(XOBImageLimits.h)")
+    cases = sorted({name.split("/")[1] for name in table.runs if name.startswith("Hostile/")})
+    for case in cases:
+        for load, floor, way in [("CreateFromMemory", "touch-floor", "from memory"),
+                                 ("CreateFromFile", "file-touch-floor", "from file")]:
+            run = f"Hostile/{case}/{load}"
+            if run in table.runs or way == "from memory":
+                table.add(f"{case} {way}", table.time(run),
+                          table.time(f"Hostile/{case}/{floor}"), 20)
+
+
 def worst_of(table, run):
     entry = table.runs.get(run)
     return f"worst {entry.get('label', '?')}" if entry else "not run"
@@ -202,7 +215,7 @@ def main():
     with open(sys.argv[1]) as file:
         report = json.load(file)
     table = Table(medians(report))
-    for rows in [png_rows, bmp_rows, format_rows, cache_rows, lookup_rows, memory_rows]:
+    for rows in [png_rows, bmp_rows, format_rows, cache_rows, lookup_rows, memory_rows, hostile_rows]:
         rows(table)
     print("Ratios of medians:")
     table.print()

@@ -405,6 +405,15 @@ inline std::vector<ValidCase> ValidCases() {
             {Opaque(kP0), Opaque(kP0), Opaque(kP0), Opaque(kP1), Opaque(kP1), Opaque(kP0),
              Opaque(kP0), Opaque(kP0)});
     }
+    {  // a white run of 5120 in a row of 8: two make-up codes of 2560 and a
+       // terminating code of 0, the run cut at the row's end
+        BmpFile file = Header(64, 8, 1, 1, 3);
+        file.palette = {kP0, kP1};
+        add("os2v2-huffman-run-past-the-row", file,
+            PackBits(std::string(HuffmanCode(true, 2560)) + HuffmanCode(true, 2560) +
+                     HuffmanCode(true, 0)),
+            std::vector<std::uint32_t>(8, Opaque(kP0)));
+    }
     {  // short runs of both colours, rows that start black and end either way;
        // bottom row first, no ends of line
         const BitRows rows = {

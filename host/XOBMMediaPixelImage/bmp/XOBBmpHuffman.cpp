@@ -19,6 +19,11 @@ struct Entry {
 
 constexpr std::uint32_t kPeekValues = 1u << kXOBBmpHuffmanLongestCode;
 
+// A row of w pixels takes at most w + 1 codes: the runs of a pixel or more,
+// none with more codes than pixels, and a white run of 0 first. One more
+// lets the last run pass the row's end by a make-up code, to be cut there.
+constexpr std::int64_t kMaxCodesBeyondWidth = 2;
+
 // For each colour, what the next kXOBBmpHuffmanLongestCode bits begin with.
 class CodeTables {
 public:
@@ -70,44 +75,83 @@ const CodeTables& TheCodeTables() {
 }
 
 // The bits of the pixel data, first bit the high one of the first byte; bits
-// past the end read as 0, and Within() tells whether a code reached them.
+// past the end read as 0, and Within() tells whether a code reached them. The
+// next bits wait in a 64-bit window, refilled eight bytes at a time, so that
+// a code costs a shift and a table look-up.
 class BitReader {
 public:
     BitReader(const unsigned char* bytes, std::size_t count)
-        : mBytes(bytes), mCount(count), mBits(std::uint64_t(count) * 8) {}
+        : mBytes(bytes), mCount(count), mBits(std::uint64_t(count) * 8) {
+        Refill();
+    }
 
     std::uint32_t Peek() const {
-        const std::size_t at = static_cast<std::size_t>(mPosition / 8);
-        std::uint32_t window = 0;
-        for (std::size_t i = 0; i < 3; ++i) {
-            window = window << 8 | (at + i < mCount ? mBytes[at + i] : 0u);
-        }
-        const int skip = static_cast<int>(mPosition % 8);
-        return window >> (24 - skip - kXOBBmpHuffmanLongestCode) & (kPeekValues - 1);
+        return static_cast<std::uint32_t>(mWindow >> (64 - kXOBBmpHuffmanLongestCode));
     }
-    // Skips 0 bits up to the next 1 bit or the end.
+    // Skips 0 bits up to the next 1 bit or the end, whole words of zeros at a time.
     void SkipZeros() {
-        while (mPosition < mBits) {
-            const unsigned byte = mBytes[mPosition / 8];
-            if (mPosition % 8 == 0 && byte == 0) {
-                mPosition += 8;
-            } else if ((byte >> (7 - mPosition % 8) & 1) == 0) {
-                ++mPosition;
-            } else {
-                break;
-            }
+        std::uint64_t position = Position();
+        while (position < mBits && position % 8 != 0 && Bit(position) == 0) ++position;
+        std::size_t at = static_cast<std::size_t>(position / 8);
+        if (position % 8 == 0) {
+            std::uint64_t word = 0;
+            while (at + 8 <= mCount && (std::memcpy(&word, mBytes + at, 8), word == 0)) at += 8;
+            while (at < mCount && mBytes[at] == 0) ++at;
+            position = std::min<std::uint64_t>(mBits, std::uint64_t(at) * 8);
+            while (position < mBits && Bit(position) == 0) ++position;
         }
+        Seek(position);
     }
-    void Skip(int bits) { mPosition += static_cast<std::uint64_t>(bits); }
+    // `bits` up to kXOBBmpHuffmanLongestCode, which the window always holds.
+    void Skip(int bits) {
+        mWindow <<= bits;
+        mWindowBits -= bits;
+        if (mWindowBits < kXOBBmpHuffmanLongestCode) Refill();
+    }
     // False once a code has taken bits past the end.
-    bool Within() const { return mPosition <= mBits; }
-    bool AtEnd() const { return mPosition >= mBits; }
+    bool Within() const { return Position() <= mBits; }
+    bool AtEnd() const { return Position() >= mBits; }
 
 private:
+    unsigned Bit(std::uint64_t position) const {
+        return mBytes[position / 8] >> (7 - position % 8) & 1;
+    }
+    // The bits read so far, counting the zeros taken past the end.
+    std::uint64_t Position() const {
+        return std::uint64_t(mNext) * 8 - static_cast<std::uint64_t>(mWindowBits);
+    }
+    void Seek(std::uint64_t position) {
+        mNext = static_cast<std::size_t>(position / 8);
+        mWindow = 0;
+        mWindowBits = 0;
+        Refill();
+        Skip(static_cast<int>(position % 8));
+    }
+    // Tops the window up to at least 57 bits, zeros past the end.
+    void Refill() {
+        if (mNext + 8 <= mCount) {
+            std::uint64_t word = 0;
+            for (int i = 0; i < 8; ++i) word = word << 8 | mBytes[mNext + std::size_t(i)];
+            mWindow |= word >> mWindowBits;
+            const int taken = (63 - mWindowBits) / 8;
+            mNext += static_cast<std::size_t>(taken);
+            mWindowBits += taken * 8;
+            return;
+        }
+        while (mWindowBits <= 56) {
+            const std::uint64_t byte = mNext < mCount ? mBytes[mNext] : 0;
+            mWindow |= byte << (56 - mWindowBits);
+            ++mNext;
+            mWindowBits += 8;
+        }
+    }
+
     const unsigned char* mBytes;
     std::size_t mCount;
     std::uint64_t mBits;
-    std::uint64_t mPosition = 0;
+    std::size_t mNext = 0;      // the byte after those in the window
+    std::uint64_t mWindow = 0;  // the next bits, first bit the highest
+    int mWindowBits = 0;
 };
 
 }  // namespace
@@ -129,14 +173,17 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     bool white = true;
     bool rowStarted = false;      // a code of this row has been read
     bool afterEndOfLine = false;  // and the last code was an end of line
+    std::int64_t codes = 0;       // the runs' codes this row has read
+    unsigned char* row = rows.Height() > 0 ? rows(0) : nullptr;  // row y's pixels
     const auto endRow = [&] {
         x = 0;
-        ++y;
+        if (++y < rows.Height()) row = rows(y);
         white = true;
         rowStarted = false;
+        codes = 0;
     };
     while (y < rows.Height()) {
-        if (bits.AtEnd()) return endsEarly();
+        // Past the end the bits read as 0: fill bits, which find the end.
         const std::uint32_t peek = bits.Peek();
         Entry entry;
         if (peek == 0) {  // fill bits (no code has 13 zeros), then an end of line
@@ -166,9 +213,17 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
         }
         afterEndOfLine = false;
         rowStarted = true;
+        // Every run but a first white one of 0 paints a pixel at least, with no
+        // more codes than pixels: codes past that paint nothing, and would cost
+        // time without end.
+        if (++codes > width + kMaxCodesBeyondWidth) {
+            return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                               "BMP Huffman 1D row %lld holds more codes than its %lld pixels take",
+                               static_cast<long long>(y), static_cast<long long>(width));
+        }
         const std::int64_t painted = std::min<std::int64_t>(entry.mRun, width - x);
         const unsigned char* colour = palette.mColours[white ? 0 : 1];
-        unsigned char* out = rows(y) + x * 4;
+        unsigned char* out = row + x * 4;
         for (std::int64_t i = 0; i < painted; ++i, out += 4) std::memcpy(out, colour, 4);
         x += painted;
         if (entry.mKind == CodeKind::kTerminating) {

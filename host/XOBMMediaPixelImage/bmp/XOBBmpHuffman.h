@@ -14,6 +14,9 @@
 // an uncompressed row would be, as fax data calls 0 white.
 //
 // A row ends when its runs reach the width; a run that passes it is cut there.
+// A row of w pixels may hold w + 2 codes of runs: more, which could only be
+// codes that paint nothing (make-up codes past the row's end, runs of 0), are
+// kCorrupt, so that no data costs time without giving pixels.
 // An end-of-line code may precede any row (after 0 fill bits); one inside a
 // row ends that row early, and two in a row end the image, as an end of bitmap
 // does in RLE: pixels never painted stay as the caller left them (clear).

@@ -17,6 +17,9 @@
 // the end of its row is cut there (encoders write rows with padding pixels
 // past the width) and decoding goes on with the next command; a jump or end
 // of line past the last row ends the image, as an end-of-bitmap escape does.
+// A row of w pixels may hold w + 2 commands besides its end: more, which
+// could only paint nothing, are kCorrupt, so that no data costs time without
+// giving pixels.
 // Data that ends before either is kCorrupt, with the reason recorded through
 // XOBFailLoad. Never reads outside `data`, never writes outside `rows`.
 XOBImageLoadError XOBDecodeBmpRunLength(const unsigned char* data, std::size_t size,

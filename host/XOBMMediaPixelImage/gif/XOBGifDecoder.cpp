@@ -38,12 +38,19 @@ int TransparentIndex(const GifByteType* block) {
 
 // Reads the records up to the first image's descriptor, keeping the
 // transparent index of the last graphic control extension, and skipping every
-// other extension. giflib reads each record's introducer and each block's
-// length byte before it gives the record or block, so a file cannot keep this
+// other extension. Extensions whole in the file are skipped in memory, the
+// rest read by giflib, which reads each record's introducer and each block's
+// length byte before it gives the record or block: a file cannot keep this
 // going for more steps than it has bytes.
 Error ReadToFirstImage(XOBGifFile& file, int& transparentIndex) {
     GifFileType* gif = file.Gif();
     for (;;) {
+        int skipped = 0;
+        const unsigned char* firstBlock = nullptr;
+        if (file.SkipExtension(skipped, firstBlock)) {
+            if (skipped == GRAPHICS_EXT_FUNC_CODE) transparentIndex = TransparentIndex(firstBlock);
+            continue;
+        }
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
             return file.Fail("reading the records before the first image");

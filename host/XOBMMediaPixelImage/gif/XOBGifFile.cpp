@@ -18,6 +18,19 @@ int XOBGifFile::Read(GifFileType* gif, GifByteType* buffer, int length) {
     return static_cast<int>(count);
 }
 
+bool XOBGifFile::SkipExtension(int& code, const unsigned char*& firstBlock) noexcept {
+    constexpr unsigned char kExtensionIntroducer = 0x21;
+    if (mSize - mOffset < 3 || mData[mOffset] != kExtensionIntroducer) return false;
+    std::size_t at = mOffset + 2;  // the first sub-block's length
+    const unsigned char* first = mData[at] > 0 ? mData + at : nullptr;
+    while (at < mSize && mData[at] > 0) at += 1 + std::size_t{mData[at]};
+    if (at >= mSize) return false;
+    code = mData[mOffset + 1];
+    firstBlock = first;
+    mOffset = at + 1;
+    return true;
+}
+
 XOBImageLoadError XOBGifFile::Open() {
     mGif = DGifOpen(this, Read, &mOpenError);
     return mGif ? XOBImageLoadError::kNone

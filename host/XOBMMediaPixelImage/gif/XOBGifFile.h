@@ -30,6 +30,14 @@ public:
     // saying whether the file had ended.
     XOBImageLoadError Fail(const char* what) const;
 
+    // Skips the extension record that giflib would read next, in memory,
+    // a sub-block a step rather than a giflib call and callback for each:
+    // true, with its label in `code` and its first sub-block (its length
+    // first, as giflib gives it; null when it has none). False, reading
+    // nothing, when the next record is no extension or is cut short by the
+    // file's end, for giflib to read and tell why.
+    bool SkipExtension(int& code, const unsigned char*& firstBlock) noexcept;
+
 private:
     static int Read(GifFileType* gif, GifByteType* buffer, int length);
 

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 using Byte = unsigned char;
@@ -120,10 +124,35 @@ void ExpandRgba8(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_
     std::memcpy(rgba, row, std::size_t{width} * 4);
 }
 
+#if defined(__SSE2__)
+// Narrow on eight samples at once: with t = v + 128 (saturated, which leaves
+// the result of the top 128 values at 255), round(v * 255 / 65535) is
+// (t - (t >> 8)) >> 8 for every 16-bit v.
+inline __m128i NarrowEight(__m128i bigEndian) {
+    const __m128i value = _mm_or_si128(_mm_slli_epi16(bigEndian, 8), _mm_srli_epi16(bigEndian, 8));
+    const __m128i biased = _mm_adds_epu16(value, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_sub_epi16(biased, _mm_srli_epi16(biased, 8)), 8);
+}
+#endif
+
+// `count` 16-bit samples narrowed to as many bytes, sixteen at a time where
+// the processor has SSE2.
+void NarrowSamples(const Byte* __restrict samples, Byte* __restrict out, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    for (; i + 16 <= count; i += 16) {
+        const auto* in = reinterpret_cast<const __m128i*>(samples + 2 * i);
+        const __m128i low = NarrowEight(_mm_loadu_si128(in));
+        const __m128i high = NarrowEight(_mm_loadu_si128(in + 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
+    }
+#endif
+    for (; i < count; ++i) out[i] = Narrow(samples + 2 * i);
+}
+
 void ExpandRgba16(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_t width,
                   const std::uint32_t*, std::uint64_t) {
-    const std::size_t samples = std::size_t{width} * 4;
-    for (std::size_t i = 0; i < samples; ++i) rgba[i] = Narrow(row + 2 * i);
+    NarrowSamples(row, rgba, std::size_t{width} * 4);
 }
 
 XOBPngRowExpander::Routine IndexedRoutine(int bitDepth) {

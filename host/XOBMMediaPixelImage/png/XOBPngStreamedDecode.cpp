@@ -19,8 +19,10 @@ constexpr XOBPngAdam7Pass kWholeImage = {0, 0, 1, 1};
 std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rowBytes = header.RowBytes(header.mWidth) + 1;
     const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
-    const std::size_t rows = std::min(kMaxPieceBytes, pixelBytes / 16) / rowBytes;
-    return std::clamp<std::size_t>(rows, 1, header.mHeight) * rowBytes;
+    // An even count, so that the rows go through the unfilter in pairs.
+    const std::size_t rows =
+        std::max<std::size_t>(std::min(kMaxPieceBytes, pixelBytes / 16) / rowBytes, 2);
+    return std::min<std::size_t>(rows / 2 * 2, header.mHeight) * rowBytes;
 }
 
 XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDecoder& rows,

@@ -20,7 +20,8 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
                                        XOBDecodeTarget& target) noexcept;
 
 // The bytes of filtered data XOBDecodePngStreamed holds at once: a sixteenth
-// of the pixels, up to 64 KiB, and never less than one row.
+// of the pixels, up to 64 KiB, in an even count of rows and never less than
+// two rows (or the image's one).
 std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept;
 
 #endif

@@ -72,6 +72,7 @@ constexpr XOBPngUnfilterRoutines kPortable = {
     nullptr,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 const XOBPngUnfilterRoutines& RoutinesFor(XOBPngUnfilterPath path) {
@@ -156,6 +157,7 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
     if (filterType0 == kPaeth && filterType1 == kPaeth && rowBytes >= 2 * std::size_t(stride)) {
         const XOBPngPairRoutine pair = stride == 4   ? routines.mPaethPair4
                                        : stride == 3 ? routines.mPaethPair3
+                                       : stride == 8 ? routines.mPaethPair8
                                                      : nullptr;
         if (pair) {
             pair(filtered0, filtered1, previous, row0, row1, rowBytes);

@@ -16,8 +16,8 @@ bool XOBUnfilterPngRow(unsigned filterType, const unsigned char* filtered,
 // The same for two rows in a row, the second below the first: as
 // XOBUnfilterPngRow for the first into `row0`, then for the second against
 // `row0` into `row1`. None of the five buffers may overlap. Two Paeth rows of
-// 3- or 4-byte pixels are unfiltered together, the second one pixel behind
-// the first, so that the two dependency chains run side by side.
+// 3-, 4- or 8-byte pixels are unfiltered together, the second one pixel
+// behind the first, so that the two dependency chains run side by side.
 bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
                            unsigned filterType1, const unsigned char* filtered1,
                            const unsigned char* previous, unsigned char* row0, unsigned char* row1,

@@ -39,9 +39,10 @@ constexpr int kXOBPngStrideSlot[9] = {-1, 0, 1, 2, 3, -1, 4, -1, 5};
 struct XOBPngUnfilterRoutines {
     XOBPngRowRoutine mUp;
     XOBPngRowRoutine mChained[3][6];
-    // Paeth pairs of 3- and 4-byte pixels; null where rows go one at a time.
+    // Paeth pairs of 3-, 4- and 8-byte pixels; null where rows go one at a time.
     XOBPngPairRoutine mPaethPair3;
     XOBPngPairRoutine mPaethPair4;
+    XOBPngPairRoutine mPaethPair8;
     // Quads of 3- and 4-byte pixels; null where there is no such path.
     XOBPngQuadRoutine mQuad3;
     XOBPngQuadRoutine mQuad4;

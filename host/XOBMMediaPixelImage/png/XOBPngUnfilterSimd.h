@@ -231,6 +231,37 @@ void PaethPair(const Byte* __restrict filtered0, const Byte* __restrict filtered
     StorePixel<S, false>(row1 + size - S, _mm_srli_si128(last, 4));
 }
 
+// Two Paeth rows of 8-byte pixels, which fill the eight 16-bit lanes: row 1
+// runs a pixel behind row 0 in a chain of its own, taking as its up the row-0
+// pixel the step before made, so that the two chains overlap.
+inline void PaethPair8(const Byte* __restrict filtered0, const Byte* __restrict filtered1,
+                       const Byte* __restrict previous, Byte* __restrict row0,
+                       Byte* __restrict row1, std::size_t size) {
+    const __m128i zero = _mm_setzero_si128();
+    const auto load = [&](const Byte* bytes) {
+        return _mm_unpacklo_epi8(LoadPixel<8, true>(bytes), zero);
+    };
+    __m128i left0 = zero;
+    __m128i upLeft0 = zero;
+    __m128i left1 = zero;
+    __m128i upLeft1 = zero;
+    __m128i above1 = zero;  // the row-0 pixel above row 1's next
+    const auto stepRow1 = [&](std::size_t i) {
+        left1 = PaethStep(left1, above1, upLeft1, load(filtered1 + i));
+        StorePixel<8, true>(row1 + i, _mm_packus_epi16(left1, left1));
+        upLeft1 = above1;
+    };
+    for (std::size_t i = 0; i < size; i += 8) {
+        const __m128i up = load(previous + i);
+        left0 = PaethStep(left0, up, upLeft0, load(filtered0 + i));
+        StorePixel<8, true>(row0 + i, _mm_packus_epi16(left0, left0));
+        upLeft0 = up;
+        if (i > 0) stepRow1(i - 8);
+        above1 = left0;
+    }
+    stepRow1(size - 8);
+}
+
 // Which predictor each 16-bit lane of a quad step takes, by row: Paeth lanes
 // take PaethStep's; the others take their left byte, their up byte, both, or
 // neither, and Average lanes half of what they take.
@@ -385,6 +416,7 @@ constexpr XOBPngUnfilterRoutines kRoutines = {
     },
     PaethPair<3>,
     PaethPair<4>,
+    PaethPair8,
     Quad<3>,
     Quad<4>,
 };

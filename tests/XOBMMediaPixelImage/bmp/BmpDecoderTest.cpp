@@ -389,6 +389,29 @@ std::vector<BrokenCase> BrokenCases() {
                 "1000"
                 "000000001"),
         "BMP Huffman 1D data holds no valid black code in row 0");
+    // Codes that paint nothing cost time without giving pixels: a row holds no
+    // more than its pixels' codes and two, whatever follows.
+    std::string makeUps;  // white 64 again and again past a row of 8, 1 MiB of it
+    while (makeUps.size() < (std::size_t(8) << 20)) makeUps += "11011";
+    const char* const huffmanCodes = "BMP Huffman 1D row 0 holds more codes than its 8 pixels take";
+    add("Huffman make-up codes past the row's end", huffman(8, 1, makeUps + "00110101"),
+        huffmanCodes);
+    std::string zeroRuns = bmp_test::HuffmanCode(true, 3);  // then runs of 0 by turns
+    for (int i = 0; i < 8; ++i) {
+        zeroRuns += std::string(bmp_test::HuffmanCode(false, 0)) + bmp_test::HuffmanCode(true, 0);
+    }
+    add("Huffman runs of 0 by turns", huffman(8, 1, zeroRuns), huffmanCodes);
+    std::string elevenCodes;  // white 64 eleven times
+    for (int i = 0; i < 11; ++i) elevenCodes += "11011";
+    add("Huffman row of one code too many", huffman(8, 1, elevenCodes), huffmanCodes);
+    std::vector<unsigned char> runsPast = {0x02, 0x01};
+    for (int i = 0; i < 100000; ++i) runsPast.insert(runsPast.end(), {0xff, 0x01});
+    runsPast.insert(runsPast.end(), {0x00, 0x01});
+    const char* const rle8Commands = "BMP RLE8 row 0 holds more commands than its 2 pixels take";
+    add("RLE runs past the row's end", rle8(2, 2, runsPast), rle8Commands);
+    std::vector<unsigned char> standing;
+    for (int i = 0; i < 5; ++i) standing.insert(standing.end(), {0x00, 0x02, 0x00, 0x00});
+    add("RLE jumps that stand still", rle8(2, 2, standing), rle8Commands);
     add("Huffman over the limits", huffman(100000, 100000, "10011"),
         "BMP size 100000 x 100000 is over the size limits", Error::kOverLimits);
     return cases;
