@@ -79,6 +79,9 @@ function(kyrut_library name)
     $<INSTALL_INTERFACE:${KYRUT_INSTALL_INCLUDEDIR}>)
 
   install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION ${KYRUT_INSTALL_INCLUDEDIR})
+  # The API reference (docs/) covers exactly the installed headers.
+  list(TRANSFORM ARG_PUBLIC_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(GLOBAL APPEND PROPERTY KYRUT_PUBLIC_HEADERS ${ARG_PUBLIC_HEADERS})
   install(TARGETS ${name} EXPORT KYRUtImageUtilitiesTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()
