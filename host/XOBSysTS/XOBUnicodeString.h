@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "XOBSysTSExport.h"
 
@@ -21,6 +23,9 @@ public:
     XOBUnicodeString() noexcept;
     XOBUnicodeString(const char* text);  // NOLINT: implicit on purpose, like the literals it wraps
     XOBUnicodeString(const char* text, std::size_t byteCount);
+    // The bytes of `text`, copied: a std::string or a view of one becomes a
+    // string without a detour through its characters.
+    explicit XOBUnicodeString(std::string_view text) : XOBUnicodeString(text.data(), text.size()) {}
     XOBUnicodeString(const XOBUnicodeString& other) noexcept;
     XOBUnicodeString(XOBUnicodeString&& other) noexcept;
     ~XOBUnicodeString();
@@ -31,6 +36,9 @@ public:
 
     operator const char*() const noexcept { return mRep->mData; }  // NOLINT: host convention
     const char* CastToCharPtr() const noexcept { return mRep->mData; }
+    // The text's bytes, without the terminating NUL; valid as long as the
+    // character form.
+    std::string_view GetView() const noexcept { return {mRep->mData, mRep->mSize}; }
 
     // Comparisons between strings, or between a string and characters on
     // either side, compare the texts byte by byte, which orders UTF-8 by code
@@ -122,6 +130,15 @@ private:
 
     static Rep sEmptyRep;
     Rep* mRep;
+};
+
+// Strings hash by their bytes, as std::string_view does: equal strings hash
+// alike, so a string keys an unordered container.
+template <>
+struct std::hash<XOBUnicodeString> {
+    std::size_t operator()(const XOBUnicodeString& text) const noexcept {
+        return std::hash<std::string_view>{}(text.GetView());
+    }
 };
 
 #endif
