@@ -7,3 +7,6 @@ check_cxx_compiler_flag("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=." KYRUT_HAS_FI
 if(KYRUT_HAS_FILE_PREFIX_MAP)
   add_compile_options("-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.")
 endif()
+# The build's RUNPATH (to run tests in place) names the build folder unless it
+# is relative: an install blanks it out but leaves its length in the library.
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
