@@ -134,11 +134,13 @@ private:
 
 // Strings hash by their bytes, as std::string_view does: equal strings hash
 // alike, so a string keys an unordered container.
+namespace std {
 template <>
-struct std::hash<XOBUnicodeString> {
-    std::size_t operator()(const XOBUnicodeString& text) const noexcept {
-        return std::hash<std::string_view>{}(text.GetView());
+struct hash<XOBUnicodeString> {
+    size_t operator()(const XOBUnicodeString& text) const noexcept {
+        return hash<string_view>{}(text.GetView());
     }
 };
+}  // namespace std
 
 #endif
