@@ -74,6 +74,9 @@ function(kyrut_library name)
   if(NOT KYRUT_BUILD_FUZZ)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()
+  # The installed headers are C++17 (std::string_view): a client's target is
+  # compiled as C++17 at least.
+  target_compile_features(${name} PUBLIC cxx_std_17)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${KYRUT_INSTALL_INCLUDEDIR}>)
