@@ -74,11 +74,17 @@ function(kyrut_library name)
   if(NOT KYRUT_BUILD_FUZZ)
     target_link_options(${name} PRIVATE LINKER:--no-undefined)
   endif()
+  # The installed headers are C++17 (std::string_view): a client's target is
+  # compiled as C++17 at least.
+  target_compile_features(${name} PUBLIC cxx_std_17)
   target_include_directories(${name} PUBLIC
     $<BUILD_INTERFACE:${CMAKE_CURRENT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${KYRUT_INSTALL_INCLUDEDIR}>)
 
   install(FILES ${ARG_PUBLIC_HEADERS} DESTINATION ${KYRUT_INSTALL_INCLUDEDIR})
+  # The API reference (docs/) covers exactly the installed headers.
+  list(TRANSFORM ARG_PUBLIC_HEADERS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  set_property(GLOBAL APPEND PROPERTY KYRUT_PUBLIC_HEADERS ${ARG_PUBLIC_HEADERS})
   install(TARGETS ${name} EXPORT KYRUtImageUtilitiesTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endfunction()

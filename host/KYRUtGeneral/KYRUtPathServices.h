@@ -4,14 +4,14 @@
 #include "KYRUtGeneralExport.h"
 #include "XOBListValXOBUnicodeString.h"
 
-// Where the application's graphics live.
+/// Where the application's graphics live.
 class KYRUT_GENERAL_EXPORT KYRUtPathServices {
 public:
-    // The environment variable that lists the graphic folders, ";"-separated.
+    /// The environment variable that lists the graphic folders, ";"-separated.
     static constexpr const char* kGraphicPathVariable = "XOBGraphicPath";
 
-    // Appends to `folders` the folders of "XOBGraphicPath", in order, empty
-    // entries skipped; nothing when the variable is unset.
+    /// Appends to `folders` the folders of "XOBGraphicPath", in order, empty
+    /// entries skipped; nothing when the variable is unset.
     static void GetGraphicPaths(XOBListValXOBUnicodeString& folders);
 };
 

@@ -7,10 +7,10 @@
 #include "QN7GROUPExport.h"
 #include "XOBUnicodeString.h"
 
-// A list of strings by value, positions 1 to Size(). A position outside that
-// range raises an XOBError (XOB_E_BOUNDS); nothing is ever read outside the list.
-// begin() and end() walk the entries from position 1 to Size(), for range-for;
-// appending or removing invalidates them.
+/// A list of strings by value, positions 1 to Size(). A position outside that
+/// range raises an XOBError (XOB_E_BOUNDS); nothing is ever read outside the list.
+/// begin() and end() walk the entries from position 1 to Size(), for range-for;
+/// appending or removing invalidates them.
 class QN7GROUP_EXPORT XOBListValXOBUnicodeString {
 public:
     XOBListValXOBUnicodeString() = default;

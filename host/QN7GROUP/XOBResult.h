@@ -18,7 +18,7 @@
 #define XOB_E_NOTFOUND static_cast<long>(static_cast<std::int32_t>(0x80070002u))
 #define XOB_E_PATHTOOLONG static_cast<long>(static_cast<std::int32_t>(0x800700CEu))
 
-// Whether a result code reports a failure or a success.
+/// Whether a result code reports a failure or a success.
 #define XOB_FAILED(result) (static_cast<long>(result) < 0)
 #define XOB_SUCCEEDED(result) (static_cast<long>(result) >= 0)
 

@@ -5,14 +5,14 @@
 
 #include "XOBPixelImage.h"
 
-// Owns one reference to an XOBPixelImage and gives it up once, when the handle
-// is destroyed or reset. Constructing from a raw pointer adopts the reference
-// that a call handed out (GetImage, CreateFromFile): no AddRef is made.
-//
-//     XOBPixelImageRef icon(KYRUtImageUtils::GetImage("open", folder, true, false));
-//     if (!icon) return;  // null: nothing was found or loaded
-//
-// A copy takes a reference of its own (AddRef); a move takes the other's.
+/// Owns one reference to an XOBPixelImage and gives it up once, when the handle
+/// is destroyed or reset. Constructing from a raw pointer adopts the reference
+/// that a call handed out (GetImage, CreateFromFile): no AddRef is made.
+///
+///     XOBPixelImageRef icon(KYRUtImageUtils::GetImage("open", folder, true, false));
+///     if (!icon) return;  // null: nothing was found or loaded
+///
+/// A copy takes a reference of its own (AddRef); a move takes the other's.
 class XOBPixelImageRef {
 public:
     XOBPixelImageRef() noexcept = default;
@@ -32,10 +32,10 @@ public:
     XOBPixelImage& operator*() const noexcept { return *mImage; }
     explicit operator bool() const noexcept { return mImage != nullptr; }
 
-    // Gives the reference up to the caller, who must Release it; the handle
-    // becomes null.
+    /// Gives the reference up to the caller, who must Release it; the handle
+    /// becomes null.
     XOBPixelImage* release() noexcept { return std::exchange(mImage, nullptr); }
-    // Releases the reference held, if any, and adopts `adopted`.
+    /// Releases the reference held, if any, and adopts `adopted`.
     void reset(XOBPixelImage* adopted = nullptr) noexcept {
         XOBPixelImage* previous = std::exchange(mImage, adopted);
         if (previous) previous->Release();

@@ -3,8 +3,8 @@
 
 #include <string>
 
-// A narrow, byte-for-byte copy of a character string; it carries file paths to
-// the host's file readers. A string made from null is empty.
+/// A narrow, byte-for-byte copy of a character string; it carries file paths to
+/// the host's file readers. A string made from null is empty.
 class XOBString {
 public:
     explicit XOBString(const char* text) : mText(text ? text : "") {}

@@ -10,6 +10,11 @@ KYRUT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libjpeg62-turb
     libgif-dev libwebp-dev
     libgtest-dev libgmock-dev)
 
+# What building and checking the Debian packages (debian/, scripts/check-deb)
+# needs besides, and the API reference (the docs target).
+KYRUT_DEB_PACKAGES=(build-essential debhelper dpkg-dev fakeroot lintian binutils doxygen
+    python3 groff-base adwaita-icon-theme git)
+
 # kyrut_install_packages NAME...: installs those of the named Debian packages
 # that dpkg does not list as installed.
 kyrut_install_packages() {

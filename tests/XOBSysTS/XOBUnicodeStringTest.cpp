@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
+#include <unordered_set>
 
 #include "XOBUnicodeString.h"
 
@@ -278,6 +280,38 @@ TEST(XOBUnicodeString, LongTextsSurviveRepeatedGrowth) {
     }
     EXPECT_EQ(std::string(text), expected);
     EXPECT_EQ(text.GetLengthInChar(), 2000);
+}
+
+TEST(XOBUnicodeString, ConvertsFromAndToStringViewByteForByte) {
+    using namespace std::string_literals;
+    const std::string bytes = "a\0b\xff\xc3\xa9"s;  // a NUL, a stray byte, then U+00E9
+    const XOBUnicodeString text(std::string_view{bytes});
+    EXPECT_EQ(text.GetView(), bytes);
+    EXPECT_EQ(text.GetView().data(), text.CastToCharPtr());
+    EXPECT_EQ(text.GetLengthInBytes(), bytes.size());
+    EXPECT_EQ(text.GetLengthInChar(), 5);
+
+    // A view of part of a longer text stops where the view does.
+    EXPECT_EQ(XOBUnicodeString(std::string_view("icons/large", 5)), "icons");
+    EXPECT_TRUE(XOBUnicodeString(std::string_view{}).IsEmpty());
+    EXPECT_EQ(XOBUnicodeString().GetView(), std::string_view{});
+    // Explicit: no string is made behind a caller's back from a view.
+    EXPECT_FALSE((std::is_convertible_v<std::string_view, XOBUnicodeString>));
+}
+
+TEST(XOBUnicodeString, HashesLikeItsTextSoItKeysUnorderedContainers) {
+    const XOBUnicodeString shared("gear.png");
+    const XOBUnicodeString copy = shared;                              // the same buffer
+    const XOBUnicodeString built = XOBUnicodeString("gear") + ".png";  // another one
+    const std::hash<XOBUnicodeString> hash;
+    EXPECT_EQ(hash(copy), hash(built));
+    EXPECT_EQ(hash(built), std::hash<std::string_view>{}("gear.png"));
+
+    std::unordered_set<XOBUnicodeString> names{shared, "home.png"};
+    EXPECT_EQ(names.count(built), 1U);
+    EXPECT_EQ(names.count("open.png"), 0U);
+    EXPECT_FALSE(names.insert(copy).second);
+    EXPECT_EQ(names.size(), 2U);
 }
 
 }  // namespace

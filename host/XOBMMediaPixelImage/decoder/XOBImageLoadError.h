@@ -1,8 +1,8 @@
 #ifndef XOB_IMAGE_LOAD_ERROR_H
 #define XOB_IMAGE_LOAD_ERROR_H
 
-// Why a load gave no image: what every decoder returns and what
-// XOBPixelImage::GetLastLoadError reports.
+/// Why a load gave no image: what every decoder returns and what
+/// XOBPixelImage::GetLastLoadError reports.
 enum class XOBImageLoadError {
     kNone,             // the last load succeeded
     kInvalidArgument,  // an XOBReadOnlyState or flag value that is not defined
