@@ -175,9 +175,9 @@ void TimeInflate(benchmark::State& state, const std::string& set, Inflater infla
     std::size_t outBytes = 0;
     std::size_t filteredBytes = 0;
     for (const ImageData& data : images) {
-        outBytes = std::max(outBytes, inflater == Inflater::kLibdeflateWhole
-                                          ? data.chunks.mFilteredBytes
-                                          : data.pieceBytes);
+        outBytes =
+            std::max(outBytes, inflater == Inflater::kLibdeflateWhole ? data.chunks.mFilteredBytes
+                                                                      : data.pieceBytes);
         filteredBytes += data.chunks.mFilteredBytes;
     }
     std::vector<unsigned char> out(outBytes);
@@ -209,10 +209,9 @@ void RegisterInflateBenchmarks() {
             benchmark::RegisterBenchmark(name.c_str(), TimeInflate, std::string(set), inflater);
         }
     }
-    benchmark::RegisterBenchmark("PNG/CreateFromFile/streamed-icons",
-                                 [](benchmark::State& state) {
-                                     TimeCreateFromFiles(state, StreamedIcons(), DecodeWithLibpng);
-                                 });
+    benchmark::RegisterBenchmark("PNG/CreateFromFile/streamed-icons", [](benchmark::State& state) {
+        TimeCreateFromFiles(state, StreamedIcons(), DecodeWithLibpng);
+    });
 }
 
 }  // namespace kyrut_bench

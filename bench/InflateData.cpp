@@ -63,8 +63,8 @@ Bytes PngFile(int side, int bitDepth, int colourType, const Bytes& filtered,
     const Bytes stream = kyrut_test::ZlibCompress(filtered);
     Bytes file;
     kyrut_test::PutPngSignature(file);
-    kyrut_test::PutPngChunk(file, "IHDR", kyrut_test::PngHeaderData(side, side, bitDepth,
-                                                                    colourType));
+    kyrut_test::PutPngChunk(file, "IHDR",
+                            kyrut_test::PngHeaderData(side, side, bitDepth, colourType));
     for (std::size_t at = 0; at < stream.size(); at += chunkBytes) {
         const std::size_t end = std::min(stream.size(), at + chunkBytes);
         kyrut_test::PutPngChunk(file, "IDAT", Bytes(stream.begin() + at, stream.begin() + end));
