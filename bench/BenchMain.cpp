@@ -53,6 +53,7 @@ int main(int argc, char** argv) {
     kyrut_bench::RegisterCacheBenchmarks();
     kyrut_bench::RegisterLookupBenchmarks();
     kyrut_bench::RegisterPngBenchmarks();
+    kyrut_bench::RegisterInflateBenchmarks();
     kyrut_bench::RegisterBmpBenchmarks();
     kyrut_bench::RegisterFormatBenchmarks();
     kyrut_bench::RegisterMemoryBenchmarks();

@@ -8,6 +8,8 @@ namespace kyrut_bench {
 void RegisterCacheBenchmarks();
 void RegisterLookupBenchmarks();
 void RegisterPngBenchmarks();
+// The inflaters on the image data alone: whole, and a piece at a time.
+void RegisterInflateBenchmarks();
 void RegisterBmpBenchmarks();
 // JPEG, GIF, ICO and WebP, each against its format's own library.
 void RegisterFormatBenchmarks();

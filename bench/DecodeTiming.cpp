@@ -34,7 +34,11 @@ void CountWork(benchmark::State& state, const std::vector<CorpusFile>& files) {
 std::string GroupOf(const std::string& set) { return set.substr(set.find('/') + 1); }
 
 void TimeCreateFromFile(benchmark::State& state, const std::string& set, DecodeFunction reference) {
-    const std::vector<CorpusFile>& files = CorpusSet(set);
+    TimeCreateFromFiles(state, CorpusSet(set), reference);
+}
+
+void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>& files,
+                         DecodeFunction reference) {
     std::vector<XOBString> paths;
     for (const CorpusFile& file : files) {
         paths.emplace_back(file.path.c_str());

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "Decoded.h"
 
@@ -17,6 +18,9 @@ namespace kyrut_bench {
 // XOBPixelImage::CreateFromFile on the files' paths: reading and decoding,
 // as the library loads an image.
 void TimeCreateFromFile(benchmark::State& state, const std::string& set, DecodeFunction reference);
+// The same on `files`, a selection of the corpus's.
+void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>& files,
+                         DecodeFunction reference);
 
 // `decode` on the files' bytes, already in memory.
 void TimeDecode(benchmark::State& state, const std::string& set, DecodeFunction decode,

@@ -101,6 +101,23 @@ def png_rows(table):
                       table.time(f"PNG/inflate-floor/{group}"), 1.25, kind)
 
 
+INFLATE_SETS = ["streamed-icons", "icons16", "large", "split4096"]
+INFLATERS = ["zlib-pieces", "isal-pieces", "XOBPngImageStream"]
+
+
+def inflate_rows(table):
+    table.section("Inflating the image data alone, time against libdeflate on the whole stream "
+                  "(the others a piece at a time)")
+    for name in INFLATE_SETS:
+        whole = table.time(f"Inflate/libdeflate-whole/{name}")
+        for inflater in INFLATERS:
+            table.add(f"{inflater} / libdeflate whole, {name}",
+                      table.time(f"Inflate/{inflater}/{name}"), whole, None, "info")
+    table.add("CreateFromFile streamed-icons / libdeflate whole",
+              table.time("PNG/CreateFromFile/streamed-icons"),
+              table.time("Inflate/libdeflate-whole/streamed-icons"), None, "info")
+
+
 def bmp_rows(table):
     table.section("BMP decoding: time against the row-copy floor; stb_image's time against ours")
     for depth in BMP_DEPTHS:
@@ -215,7 +232,16 @@ def main():
     with open(sys.argv[1]) as file:
         report = json.load(file)
     table = Table(medians(report))
-    for rows in [png_rows, bmp_rows, format_rows, cache_rows, lookup_rows, memory_rows, hostile_rows]:
+    for rows in [
+        png_rows,
+        inflate_rows,
+        bmp_rows,
+        format_rows,
+        cache_rows,
+        lookup_rows,
+        memory_rows,
+        hostile_rows,
+    ]:
         rows(table)
     print("Ratios of medians:")
     table.print()

@@ -6,7 +6,7 @@ KYRUT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 KYRUT_JOBS=${KYRUT_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The packages every build needs.
-KYRUT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev libspng-dev
+KYRUT_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libpng-dev libjpeg62-turbo-dev zlib1g-dev libdeflate-dev libisal-dev libspng-dev
     libgif-dev libwebp-dev
     libgtest-dev libgmock-dev)
 

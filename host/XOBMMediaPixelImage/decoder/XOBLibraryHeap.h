@@ -6,7 +6,7 @@
 #include "XOBDecodeBudget.h"
 
 // The allocator handed to a library that allocates for a decoder through
-// callbacks (zlib's zalloc and zfree), so that its memory is charged to the
+// callbacks (libpng's malloc and free), so that its memory is charged to the
 // budget of the decode under way on this thread like any other buffer.
 //
 // Such memory may outlive the decode that made it: an inflater kept for the

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "XOBLibraryHeap.h"
 #include "XOBPngChunks.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
@@ -115,10 +114,6 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
     // allocated, the inflaters' memory too, so the first that does not fit
     // ends the decode.
     XOBDecodeBudget& budget = target.Budget();
-    const XOBLibraryHeapScope inflaterMemory(budget);
-    if (!inflaterMemory.Charged()) {
-        return budget.FailOverBudget("the inflater", XOBLibraryHeapScope::HeldBytes());
-    }
     const XOBPngRowExpander expander(chunks);
     XOBPngRowDecoder rows(header, expander);
     if (!rows.Allocate(budget)) {

@@ -19,8 +19,8 @@ XOBImageLoadError XOBCheckPngHead(const unsigned char* head, std::size_t fileSiz
 
 // Decodes the PNG file held in `data` into the RGBA8 buffer that
 // target.AllocatePixels gives, with libdeflate inflating the image data in one
-// call. Every colour type and bit depth, palettes with tRNS, tRNS colours of
-// gray and RGB images and Adam7 interlacing are read; 16-bit samples are
+// call, or ISA-L a piece at a time (XOBPngImageStream). Every colour type and bit depth, palettes
+// with tRNS, tRNS colours of gray and RGB images and Adam7 interlacing are read; 16-bit samples are
 // rounded to 8 bits; no gamma correction. A pHYs chunk in pixels per metre,
 // both values above 0, reaches target.SetResolution.
 //

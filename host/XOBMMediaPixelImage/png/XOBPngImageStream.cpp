@@ -1,56 +1,39 @@
 #include "XOBPngImageStream.h"
 
-// next_in points to the caller's file, which zlib then only reads.
-#define ZLIB_CONST
-#include <zlib.h>
-
-#include <libdeflate.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "XOBByteOrder.h"
-#include "XOBLibraryHeap.h"
 #include "XOBPngFormat.h"
 #include "XOBPngImageData.h"
 
-namespace {
-
-voidpf Allocate(voidpf, uInt items, uInt size) {
-    return XOBLibraryAllocate(std::size_t{items} * size);
-}
-void Free(voidpf, voidpf block) { XOBLibraryFree(block); }
-
-}  // namespace
-
-// A raw-deflate inflater, made on first use; zlib keeps its 32 KiB window
-// from one image to the next.
+// A raw-deflate inflater (ISA-L's, which picks its fastest code for the
+// processor at run time), made on first use. Its state holds its window and
+// its tables, a block that ISA-L never reallocates, so it is made once and
+// kept from one image to the next.
 class XOBPngInflater {
 public:
     XOBPngInflater() noexcept = default;
     XOBPngInflater(const XOBPngInflater&) = delete;
     XOBPngInflater& operator=(const XOBPngInflater&) = delete;
-    ~XOBPngInflater() {
-        if (mReady) inflateEnd(&mStream);
-    }
 
-    // Null when memory runs out; the next call tries again.
-    z_stream* Reset() noexcept {
-        if (mReady) return inflateReset(&mStream) == Z_OK ? &mStream : nullptr;
-        mStream = z_stream{};
-        mStream.zalloc = Allocate;
-        mStream.zfree = Free;
-        // Negative window bits: deflate data without zlib framing, which the
-        // stream reads and checks itself.
-        mReady = inflateInit2(&mStream, -15) == Z_OK;
-        return mReady ? &mStream : nullptr;
+    // Ready for a new stream whose zlib header has been read: the inflater
+    // checks the Adler-32 after the deflate data itself. Null when memory
+    // runs out; the next call tries again.
+    inflate_state* Reset() noexcept {
+        if (!mState) mState.reset(new (std::nothrow) inflate_state());
+        if (!mState) return nullptr;
+        isal_inflate_init(mState.get());
+        mState->crc_flag = ISAL_ZLIB_NO_HDR_VER;
+        return mState.get();
     }
 
 private:
-    z_stream mStream{};
-    bool mReady = false;
+    std::unique_ptr<inflate_state> mState;
 };
 
 namespace {
@@ -61,16 +44,27 @@ constexpr XOBImageLoadError kCorrupt = XOBImageLoadError::kCorrupt;
 // it in use makes its own.
 XOBProcessState<XOBPngInflater> gKeptInflater;
 
-// zlib counts its buffers in unsigned ints.
-constexpr std::size_t kMaxPiece = UINT_MAX;
+constexpr std::size_t kInflaterBytes = sizeof(inflate_state);
+
+// ISA-L counts its buffers in 32 bits.
+constexpr std::size_t kMaxPiece = UINT32_MAX;
+
+XOBImageLoadError FailDamaged() {
+    return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
+}
+
+XOBImageLoadError FailAdler() {
+    return XOBFailLoad(kCorrupt, "Adler-32 mismatch in the image data");
+}
 
 }  // namespace
 
 bool XOBPngImageStream::NextChunk() noexcept {
     if (mChunksLeft == 0) return false;
     const std::uint32_t length = XOBReadBigEndian32(mNextChunk);
-    mStream->next_in = mNextChunk + kXOBPngChunkHeaderBytes;
-    mStream->avail_in = length;  // a chunk's length is below 2^31
+    // ISA-L only reads its input, through a pointer that is not const.
+    mState->next_in = const_cast<unsigned char*>(mNextChunk + kXOBPngChunkHeaderBytes);
+    mState->avail_in = length;  // a chunk's length is below 2^31
     mNextChunk += kXOBPngChunkOverhead + std::size_t{length};
     --mChunksLeft;
     return true;
@@ -78,41 +72,49 @@ bool XOBPngImageStream::NextChunk() noexcept {
 
 std::size_t XOBPngImageStream::Take(unsigned char* out, std::size_t size) noexcept {
     std::size_t taken = 0;
-    while (taken < size && (mStream->avail_in > 0 || NextChunk())) {
-        const std::size_t piece = std::min<std::size_t>(size - taken, mStream->avail_in);
-        std::memcpy(out + taken, mStream->next_in, piece);
-        mStream->next_in += piece;
-        mStream->avail_in -= static_cast<unsigned>(piece);
+    while (taken < size && (mState->avail_in > 0 || NextChunk())) {
+        const std::size_t piece = std::min<std::size_t>(size - taken, mState->avail_in);
+        std::memcpy(out + taken, mState->next_in, piece);
+        mState->next_in += piece;
+        mState->avail_in -= static_cast<std::uint32_t>(piece);
         taken += piece;
     }
     return taken;
 }
 
+bool XOBPngImageStream::GiveInput(std::uint32_t inputBefore, std::size_t written) noexcept {
+    if (mState->avail_in == 0) return NextChunk();
+    // A call that neither took input nor gave output would be made forever.
+    return written > 0 || mState->avail_in < inputBefore;
+}
+
+bool XOBPngImageStream::DeflateEnded() const noexcept {
+    return mState->block_state == ISAL_BLOCK_FINISH || mState->block_state == ISAL_CHECKSUM_CHECK;
+}
+
 XOBPngImageStream::XOBPngImageStream() noexcept = default;
 XOBPngImageStream::~XOBPngImageStream() = default;
 
-XOBImageLoadError XOBPngImageStream::FailMemory() const noexcept {
-    if (mBudget->Refused()) {
-        return mBudget->FailOverBudget("the inflater", XOBLibraryHeapScope::RefusedBytes());
-    }
-    return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
-}
-
 XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks,
                                           XOBDecodeBudget& budget) noexcept {
-    mBudget = &budget;
+    if (!mCharge) {
+        mCharge.emplace(budget, kInflaterBytes);
+        if (!mCharge->Charged()) return budget.FailOverBudget("the inflater", kInflaterBytes);
+    }
     if (!mKeptInflater && !mOwnInflater) {
         mKeptInflater = gKeptInflater.TryLock();
         if (!mKeptInflater) mOwnInflater.reset(new (std::nothrow) XOBPngInflater);
     }
     XOBPngInflater* const inflater = mKeptInflater ? &*mKeptInflater : mOwnInflater.get();
-    mStream = inflater ? inflater->Reset() : nullptr;
-    if (!mStream) return FailMemory();
+    mState = inflater ? inflater->Reset() : nullptr;
+    if (!mState) {
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the inflater");
+    }
     mNextChunk = chunks.mFirstImageChunk;
     mChunksLeft = chunks.mImageChunkCount;
-    mStream->avail_in = 0;
+    mState->avail_in = 0;
     mFilteredBytes = chunks.mFilteredBytes;
-    mAdler = 1;
+    mFilteredLeft = chunks.mFilteredBytes;
     unsigned char header[kXOBPngZlibHeaderBytes];
     if (Take(header, sizeof header) < sizeof header) {
         return XOBFailLoad(kCorrupt, "image data has no zlib header");
@@ -120,30 +122,27 @@ XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks,
     return XOBCheckPngZlibHeader(header);
 }
 
+// ISA-L inflates ahead into its window and stops short of filling the output
+// only once it has taken in all its input: then it is given the next chunk.
 XOBImageLoadError XOBPngImageStream::Read(unsigned char* out, std::size_t bytes) noexcept {
-    unsigned char* const start = out;
+    mFilteredLeft -= std::min(bytes, mFilteredLeft);
     while (bytes > 0) {
-        if (mStream->avail_in == 0 && !NextChunk()) {
-            return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
-        }
         const std::size_t piece = std::min(bytes, kMaxPiece);
-        mStream->next_out = out;
-        mStream->avail_out = static_cast<unsigned>(piece);
-        const int result = inflate(mStream, Z_NO_FLUSH);
-        const std::size_t written = piece - mStream->avail_out;
+        const std::uint32_t inputBefore = mState->avail_in;
+        mState->next_out = out;
+        mState->avail_out = static_cast<std::uint32_t>(piece);
+        const int result = isal_inflate(mState);
+        const std::size_t written = piece - mState->avail_out;
         out += written;
         bytes -= written;
-        if (result == Z_STREAM_END && bytes > 0) {
+        // Data that ends early fails its checksum too: the length says more.
+        if (DeflateEnded() && (bytes > 0 || mFilteredLeft > 0)) {
             return XOBFailLoad(kCorrupt, "image data ends before the last row");
         }
-        if (result == Z_MEM_ERROR) return FailMemory();
-        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-            return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
-        }
+        if (result == ISAL_INCORRECT_CHECKSUM) return FailAdler();
+        if (result < 0) return FailDamaged();
+        if (bytes > 0 && !GiveInput(inputBefore, written)) return FailDamaged();
     }
-    // libdeflate's checksum is the faster one.
-    mAdler = static_cast<std::uint32_t>(
-        libdeflate_adler32(mAdler, start, static_cast<std::size_t>(out - start)));
     return XOBImageLoadError::kNone;
 }
 
@@ -151,26 +150,20 @@ XOBImageLoadError XOBPngImageStream::Close() noexcept {
     // One byte more than the image: the deflate data must end without it.
     unsigned char extra = 0;
     for (;;) {
-        mStream->next_out = &extra;
-        mStream->avail_out = 1;
-        const int result = inflate(mStream, Z_NO_FLUSH);
-        if (mStream->avail_out == 0) {
+        const std::uint32_t inputBefore = mState->avail_in;
+        mState->next_out = &extra;
+        mState->avail_out = 1;
+        const int result = isal_inflate(mState);
+        if (mState->avail_out == 0) {
             return XOBFailLoad(kCorrupt, "image data holds more than the %zu filtered bytes",
                                mFilteredBytes);
         }
-        if (result == Z_STREAM_END) break;
-        if (result == Z_MEM_ERROR) return FailMemory();
-        const bool wantsInput = result == Z_OK || result == Z_BUF_ERROR;
-        if (!wantsInput || (mStream->avail_in == 0 && !NextChunk())) {
-            return XOBFailLoad(kCorrupt, "damaged or truncated deflate data in the image data");
+        if (result == ISAL_INCORRECT_CHECKSUM) return FailAdler();
+        if (result < 0) return FailDamaged();
+        if (mState->block_state == ISAL_BLOCK_FINISH) return XOBImageLoadError::kNone;
+        if (!GiveInput(inputBefore, 0)) {
+            if (mState->block_state != ISAL_CHECKSUM_CHECK) return FailDamaged();
+            return XOBFailLoad(kCorrupt, "image data ends before its Adler-32 checksum");
         }
     }
-    unsigned char checksum[kXOBPngAdlerBytes];
-    if (Take(checksum, sizeof checksum) < sizeof checksum) {
-        return XOBFailLoad(kCorrupt, "image data ends before its Adler-32 checksum");
-    }
-    if (mAdler != XOBReadBigEndian32(checksum)) {
-        return XOBFailLoad(kCorrupt, "Adler-32 mismatch in the image data");
-    }
-    return XOBImageLoadError::kNone;
 }

@@ -555,6 +555,9 @@ TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
         {noChecksum, "image data ends before its Adler-32 checksum"},
         {cut, "damaged or truncated deflate data in the image data"},
         {ZlibCompress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
+        // Ends where a piece of rows does, its Adler-32 that of the rows it holds.
+        {ZlibCompress(Bytes(rows.begin(), rows.end() - (kSide * 8 + 1))),
+         "image data ends before the last row"},
         {ZlibCompress(Bytes(rows.size() + 1, 0)),
          "image data holds more than the 75 filtered bytes"},
         {Bytes{0x78}, "image data has no zlib header"},
