@@ -1,8 +1,8 @@
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "BmpTestFiles.h"
+#include "KYRUtWriteFile.h"
 
 // Writes the BMP decoder's test cases as files, the seeds of the decoder
 // fuzzer: pixel_write_bmp_seeds fuzz/decoders/seeds
@@ -14,13 +14,7 @@ int main(int argc, char** argv) {
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
         const std::vector<unsigned char> bytes = bmp_test::WriteBmp(item.file);
         const std::string path = std::string(argv[1]) + "/" + item.name + ".bmp";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-            return 1;
-        }
+        if (!kyrut_test::WriteFile(path, bytes)) return 1;
     }
     return 0;
 }

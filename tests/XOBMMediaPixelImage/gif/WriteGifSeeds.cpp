@@ -1,9 +1,9 @@
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "GifTestCases.h"
+#include "KYRUtWriteFile.h"
 
 // Writes the GIF decoder's valid test cases as files, seeds of the decoder
 // fuzzer, named gif-NAME.gif after each case: pixel_write_gif_seeds fuzz/decoders/seeds
@@ -21,13 +21,7 @@ int main(int argc, char** argv) {
         }
         if (name.back() == '-') name.pop_back();
         const std::string path = std::string(argv[1]) + "/" + name + ".gif";
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(item.mFile.data()),
-                  static_cast<std::streamsize>(item.mFile.size()));
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-            return 1;
-        }
+        if (!kyrut_test::WriteFile(path, item.mFile)) return 1;
     }
     return 0;
 }

@@ -1,11 +1,11 @@
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "IcoTestFiles.h"
 #include "KYRUtImageFiles.h"
+#include "KYRUtWriteFile.h"
 
 // Writes the icon decoder's seeds of the decoder fuzzer, one for each variant
 // read and each refusal worth keeping: ico_write_seeds fuzz/decoders/seeds
@@ -86,13 +86,7 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, bytes] : Seeds()) {
         const std::string path = std::string(argv[1]) + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::fprintf(stderr, "%s: cannot write\n", path.c_str());
-            return 1;
-        }
+        if (!kyrut_test::WriteFile(path, bytes)) return 1;
     }
     return 0;
 }
