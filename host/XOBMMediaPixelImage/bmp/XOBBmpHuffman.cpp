@@ -74,7 +74,8 @@ public:
         }
     }
     const Entry& Find(bool white, std::uint32_t peek) const { return mEntries[white][peek]; }
-    const Group& FindGroup(bool white, std::uint32_t bits) const { return mGroups[white][bits]; }
+    // Indexed by the next kGroupBits bits.
+    const Group* Groups(bool white) const { return mGroups[white]; }
 
 private:
     struct Codes {
@@ -286,8 +287,10 @@ bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
     // The colour of the next run in the low half, of the one after in the high.
     std::uint64_t turns = white ? colours[0] | std::uint64_t{colours[1]} << 32
                                 : colours[1] | std::uint64_t{colours[0]} << 32;
+    const Group* groups = tables.Groups(white);
+    const Group* otherGroups = tables.Groups(!white);
     const auto take = [&] {
-        const Group& group = tables.FindGroup(white, bits.PeekGroup());
+        const Group group = groups[bits.PeekGroup()];
         if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) return false;
         bits.Drop(group.mBits);
         codes += group.mCodes;
@@ -296,7 +299,10 @@ bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
             out = Paint(out, static_cast<std::uint32_t>(turns), runs & ((1u << kGroupRunBits) - 1));
             turns = turns >> 32 | turns << 32;
         }
-        white ^= (group.mCodes & 1) != 0;
+        if (group.mCodes & 1) {
+            white = !white;
+            std::swap(groups, otherGroups);
+        }
         return out != room;
     };
     bool going = true;
