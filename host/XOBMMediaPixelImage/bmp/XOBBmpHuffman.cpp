@@ -24,18 +24,19 @@ struct Entry {
 constexpr int kGroupBits = 15;
 constexpr int kGroupMaxCodes = 3;
 constexpr int kGroupRunBits = 6;  // a terminating code's run is below 64
+constexpr int kGroupRunsBits = kGroupMaxCodes * kGroupRunBits;
 
 // The terminating codes of a pixel or more that the next kGroupBits bits
 // hold whole, from the current colour on, the colours taking turns: the
 // codes of a busy row are decoded several to a look-up. No codes when the
 // next code is none of them: a make-up code, a run of 0, an end of line, a
-// code longer than the group's bits, or no code.
-// Four bytes, so that the tables of both colours take 256 KiB.
+// code longer than the group's bits, or no code. Four bytes, so that the
+// tables of both colours take 256 KiB.
 struct Group {
     std::uint32_t mBits : 4;  // the codes' lengths
     std::uint32_t mCodes : 2;
-    std::uint32_t mPixels : 8;                            // their runs'
-    std::uint32_t mRuns : kGroupMaxCodes* kGroupRunBits;  // the first in the low bits
+    std::uint32_t mPixels : 8;             // their runs'
+    std::uint32_t mRuns : kGroupRunsBits;  // the first in the low bits
 };
 static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxCodes * 63 < 256,
               "a group's fields hold its bits, codes and pixels");
@@ -274,8 +275,10 @@ constexpr int kGroupsARefill = 56 / kGroupBits;
 // only the last can end the row, and the group lies in the data: it does what
 // its codes read one at a time would. A group has no more codes than pixels,
 // so that one that ends by `room` has its codes within the row's too. The
-// reader and the cursor are copied in and out, so that the loop keeps them in
-// registers, and a refill serves several groups.
+// reader and the cursor's counts are copied in and out, so that the loop
+// keeps them in registers; the table of the current colour is a pointer of
+// its own, so that a look-up waits on the window's shift alone; a refill
+// serves several groups.
 bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
                 const std::uint32_t* colours) {
     BitReader bits = reader;
