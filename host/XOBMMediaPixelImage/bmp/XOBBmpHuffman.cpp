@@ -6,6 +6,7 @@
 
 #include "XOBBmpHuffmanCodes.h"
 #include "XOBBmpPalette.h"
+#include "XOBByteOrder.h"
 
 namespace {
 
@@ -17,14 +18,41 @@ struct Entry {
     CodeKind mKind = CodeKind::kNone;
 };
 
+// The bits a group look-up reads, and the most codes a group takes: enough
+// for three runs of a pixel (white's code of 6 bits between black's of 3, or
+// black's between white's), the most codes for the fewest pixels.
+constexpr int kGroupBits = 15;
+constexpr int kGroupMaxCodes = 3;
+constexpr int kGroupRunBits = 6;  // a terminating code's run is below 64
+constexpr int kGroupRunsBits = kGroupMaxCodes * kGroupRunBits;
+
+// The terminating codes of a pixel or more that the next kGroupBits bits
+// hold whole, from the current colour on, the colours taking turns: the
+// codes of a busy row are decoded several to a look-up. No codes when the
+// next code is none of them: a make-up code, a run of 0, an end of line, a
+// code longer than the group's bits, or no code. Four bytes, so that the
+// tables of both colours take 256 KiB.
+struct Group {
+    std::uint32_t mBits : 4;  // the codes' lengths
+    std::uint32_t mCodes : 2;
+    std::uint32_t mPixels : 8;             // their runs'
+    std::uint32_t mRuns : kGroupRunsBits;  // the first in the low bits
+};
+static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxCodes * 63 < 256,
+              "a group's fields hold its bits, codes and pixels");
+
+// The window the bit reader keeps ahead: a code or a group.
+constexpr int kWindowBits = std::max(kXOBBmpHuffmanLongestCode, kGroupBits);
 constexpr std::uint32_t kPeekValues = 1u << kXOBBmpHuffmanLongestCode;
+constexpr std::uint32_t kGroupValues = 1u << kGroupBits;
 
 // A row of w pixels takes at most w + 1 codes: the runs of a pixel or more,
 // none with more codes than pixels, and a white run of 0 first. One more
 // lets the last run pass the row's end by a make-up code, to be cut there.
 constexpr std::int64_t kMaxCodesBeyondWidth = 2;
 
-// For each colour, what the next kXOBBmpHuffmanLongestCode bits begin with.
+// For each colour, what the next kXOBBmpHuffmanLongestCode bits begin with,
+// and the group the next kGroupBits bits hold. Plain arrays, built once.
 class CodeTables {
 public:
     CodeTables() {
@@ -40,8 +68,15 @@ public:
             }
             Add(white, kXOBBmpHuffmanEndOfLine, 0, CodeKind::kEndOfLine);
         }
+        for (int white = 0; white < 2; ++white) {
+            for (std::uint32_t bits = 0; bits < kGroupValues; ++bits) {
+                mGroups[white][bits] = GroupOf(white != 0, bits);
+            }
+        }
     }
     const Entry& Find(bool white, std::uint32_t peek) const { return mEntries[white][peek]; }
+    // Indexed by the next kGroupBits bits.
+    const Group* Groups(bool white) const { return mGroups[white]; }
 
 private:
     struct Codes {
@@ -66,7 +101,29 @@ private:
         }
     }
 
+    // The codes read one at a time from `bits`, a code taken when it lies
+    // whole in them: the bits past them, read as 0, are none of its own.
+    Group GroupOf(bool white, std::uint32_t bits) const {
+        Group group{};
+        const std::uint32_t top = bits << (32 - kGroupBits);  // first bit the highest
+        while (group.mCodes < kGroupMaxCodes) {
+            const Entry& entry =
+                Find(white, (top << group.mBits) >> (32 - kXOBBmpHuffmanLongestCode));
+            if (entry.mKind != CodeKind::kTerminating || entry.mRun == 0 ||
+                group.mBits + entry.mLength > kGroupBits) {
+                break;
+            }
+            group.mRuns |= std::uint32_t{entry.mRun} << (kGroupRunBits * group.mCodes);
+            group.mPixels += entry.mRun;
+            group.mBits += entry.mLength;
+            ++group.mCodes;
+            white = !white;
+        }
+        return group;
+    }
+
     Entry mEntries[2][kPeekValues];
+    Group mGroups[2][kGroupValues];
 };
 
 const CodeTables& TheCodeTables() {
@@ -74,10 +131,14 @@ const CodeTables& TheCodeTables() {
     return tables;
 }
 
+std::uint64_t ReadBigEndian64(const unsigned char* bytes) {
+    return std::uint64_t{XOBReadBigEndian32(bytes)} << 32 | XOBReadBigEndian32(bytes + 4);
+}
+
 // The bits of the pixel data, first bit the high one of the first byte; bits
 // past the end read as 0, and Within() tells whether a code reached them. The
 // next bits wait in a 64-bit window, refilled eight bytes at a time, so that
-// a code costs a shift and a table look-up.
+// a code or a group costs a shift and a table look-up.
 class BitReader {
 public:
     BitReader(const unsigned char* bytes, std::size_t count)
@@ -87,6 +148,9 @@ public:
 
     std::uint32_t Peek() const {
         return static_cast<std::uint32_t>(mWindow >> (64 - kXOBBmpHuffmanLongestCode));
+    }
+    std::uint32_t PeekGroup() const {
+        return static_cast<std::uint32_t>(mWindow >> (64 - kGroupBits));
     }
     // Skips 0 bits up to the next 1 bit or the end, whole words of zeros at a time.
     void SkipZeros() {
@@ -102,15 +166,29 @@ public:
         }
         Seek(position);
     }
-    // `bits` up to kXOBBmpHuffmanLongestCode, which the window always holds.
+    // `bits` up to kWindowBits, which the window always holds.
     void Skip(int bits) {
         mWindow <<= bits;
         mWindowBits -= bits;
-        if (mWindowBits < kXOBBmpHuffmanLongestCode) Refill();
+        if (mWindowBits < kWindowBits) Refill();
     }
     // False once a code has taken bits past the end.
     bool Within() const { return Position() <= mBits; }
     bool AtEnd() const { return Position() >= mBits; }
+    // Whether eight bytes of the data follow the window's: then RefillAhead()
+    // may read them, and every bit of the window is one of the data's.
+    bool Ahead() const { return mNext + 8 <= mCount; }
+    // Refill() when Ahead(), without a branch.
+    void RefillAhead() {
+        mWindow |= ReadBigEndian64(mBytes + mNext) >> mWindowBits;
+        mNext += static_cast<std::size_t>((63 - mWindowBits) / 8);
+        mWindowBits |= 56;
+    }
+    // `bits` up to those in the window, leaving the refill to the caller.
+    void Drop(int bits) {
+        mWindow <<= bits;
+        mWindowBits -= bits;
+    }
 
 private:
     unsigned Bit(std::uint64_t position) const {
@@ -127,15 +205,10 @@ private:
         Refill();
         Skip(static_cast<int>(position % 8));
     }
-    // Tops the window up to at least 57 bits, zeros past the end.
+    // Tops the window up to at least 56 bits, zeros past the end.
     void Refill() {
-        if (mNext + 8 <= mCount) {
-            std::uint64_t word = 0;
-            for (int i = 0; i < 8; ++i) word = word << 8 | mBytes[mNext + std::size_t(i)];
-            mWindow |= word >> mWindowBits;
-            const int taken = (63 - mWindowBits) / 8;
-            mNext += static_cast<std::size_t>(taken);
-            mWindowBits += taken * 8;
+        if (Ahead()) {
+            RefillAhead();
             return;
         }
         while (mWindowBits <= 56) {
@@ -154,6 +227,155 @@ private:
     int mWindowBits = 0;
 };
 
+// Where the decoding stands: the row, the pixel in it, the colour of the
+// next run.
+struct Cursor {
+    explicit Cursor(const XOBBmpRowMap& rows)
+        : mRows(rows),
+          mWidth(rows.Width()),
+          mRow(rows.Height() > 0 ? rows(0) : nullptr),
+          mMaxCodes(rows.Width() + kMaxCodesBeyondWidth) {}
+
+    void EndRow() {
+        mX = 0;
+        if (++mY < mRows.Height()) mRow = mRows(mY);
+        mWhite = true;
+        mRowStarted = false;
+        mCodes = 0;
+    }
+
+    const XOBBmpRowMap& mRows;
+    const std::int64_t mWidth;
+    unsigned char* mRow;  // row mY's pixels
+    std::int64_t mX = 0;
+    std::int64_t mY = 0;
+    bool mWhite = true;
+    bool mRowStarted = false;      // a code of this row has been read
+    bool mAfterEndOfLine = false;  // and the last code was an end of line
+    bool mEnded = false;           // by two ends of line in a row
+    std::int64_t mCodes = 0;       // the runs' codes this row has read
+    // Every run but a first white one of 0 paints a pixel at least, with no
+    // more codes than pixels: codes past that paint nothing, and would cost
+    // time without end.
+    const std::int64_t mMaxCodes;
+};
+
+// Paints `count` pixels of `colour` from `out` on; returns the end.
+inline unsigned char* Paint(unsigned char* out, std::uint32_t colour, std::int64_t count) {
+    for (std::int64_t i = 0; i < count; ++i, out += 4) std::memcpy(out, &colour, 4);
+    return out;
+}
+
+// The groups a refilled window holds: 56 bits at least.
+constexpr int kGroupsARefill = 56 / kGroupBits;
+
+// The next codes a group at a time, while each group ends within the row and
+// its codes within the row's, and the data holds eight bytes past the window;
+// true when it took any. Each run of a group paints a pixel or more, so that
+// only the last can end the row, and the group lies in the data: it does what
+// its codes read one at a time would. A group has no more codes than pixels,
+// so that one that ends by `room` has its codes within the row's too. The
+// reader and the cursor's counts are copied in and out, so that the loop
+// keeps them in registers; the table of the current colour is a pointer of
+// its own, so that a look-up waits on the window's shift alone; a refill
+// serves several groups.
+bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
+                const std::uint32_t* colours) {
+    BitReader bits = reader;
+    unsigned char* const start = at.mRow + at.mX * 4;
+    unsigned char* const room = start + std::min(at.mWidth - at.mX, at.mMaxCodes - at.mCodes) * 4;
+    unsigned char* out = start;
+    std::int64_t codes = 0;
+    bool white = at.mWhite;
+    // The colour of the next run in the low half, of the one after in the high.
+    std::uint64_t turns = white ? colours[0] | std::uint64_t{colours[1]} << 32
+                                : colours[1] | std::uint64_t{colours[0]} << 32;
+    const Group* groups = tables.Groups(white);
+    const Group* otherGroups = tables.Groups(!white);
+    const auto take = [&] {
+        const Group group = groups[bits.PeekGroup()];
+        if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) return false;
+        bits.Drop(group.mBits);
+        codes += group.mCodes;
+        std::uint32_t runs = group.mRuns;
+        for (int i = 0; i < group.mCodes; ++i, runs >>= kGroupRunBits) {
+            out = Paint(out, static_cast<std::uint32_t>(turns), runs & ((1u << kGroupRunBits) - 1));
+            turns = turns >> 32 | turns << 32;
+        }
+        if (group.mCodes & 1) {
+            white = !white;
+            std::swap(groups, otherGroups);
+        }
+        return out != room;
+    };
+    bool going = true;
+    while (going && bits.Ahead()) {
+        bits.RefillAhead();
+        for (int i = 0; i < kGroupsARefill && going; ++i) going = take();
+    }
+    if (codes == 0) return false;
+    reader = bits;
+    at.mX += (out - start) / 4;
+    at.mCodes += codes;
+    at.mWhite = white;
+    at.mRowStarted = true;
+    at.mAfterEndOfLine = false;
+    if (at.mX == at.mWidth) at.EndRow();
+    return true;
+}
+
+XOBImageLoadError EndsEarly() {
+    return XOBFailLoad(XOBImageLoadError::kCorrupt, "BMP Huffman 1D data ends before the last row");
+}
+
+// The next code alone: any code, fill bits and ends of line.
+XOBImageLoadError TakeCode(const CodeTables& tables, BitReader& bits, Cursor& at,
+                           const std::uint32_t* colours) {
+    // Past the end the bits read as 0: fill bits, which find the end.
+    const std::uint32_t peek = bits.Peek();
+    Entry entry;
+    if (peek == 0) {  // fill bits (no code has 13 zeros), then an end of line
+        bits.SkipZeros();
+        if (bits.AtEnd()) return EndsEarly();
+        bits.Skip(1);
+        entry.mKind = CodeKind::kEndOfLine;
+    } else {
+        entry = tables.Find(at.mWhite, peek);
+        if (entry.mKind == CodeKind::kNone) {
+            return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                               "BMP Huffman 1D data holds no valid %s code in row %lld",
+                               at.mWhite ? "white" : "black", static_cast<long long>(at.mY));
+        }
+        bits.Skip(entry.mLength);
+        if (!bits.Within()) return EndsEarly();
+    }
+
+    if (entry.mKind == CodeKind::kEndOfLine) {
+        if (at.mRowStarted) {
+            at.EndRow();
+        } else if (at.mAfterEndOfLine) {
+            at.mEnded = true;  // two in a row: the end of the data
+        }
+        at.mAfterEndOfLine = true;
+        return XOBImageLoadError::kNone;
+    }
+    at.mAfterEndOfLine = false;
+    at.mRowStarted = true;
+    if (++at.mCodes > at.mMaxCodes) {
+        return XOBFailLoad(XOBImageLoadError::kCorrupt,
+                           "BMP Huffman 1D row %lld holds more codes than its %lld pixels take",
+                           static_cast<long long>(at.mY), static_cast<long long>(at.mWidth));
+    }
+    const std::int64_t painted = std::min<std::int64_t>(entry.mRun, at.mWidth - at.mX);
+    Paint(at.mRow + at.mX * 4, colours[at.mWhite ? 0 : 1], painted);
+    at.mX += painted;
+    if (entry.mKind == CodeKind::kTerminating) {
+        at.mWhite = !at.mWhite;
+        if (at.mX == at.mWidth) at.EndRow();
+    }
+    return XOBImageLoadError::kNone;
+}
+
 }  // namespace
 
 XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t size,
@@ -161,75 +383,15 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     const CodeTables& tables = TheCodeTables();
     XOBBmpPalette palette;
     XOBReadBmpPalette(data, layout, palette);
+    std::uint32_t colours[2];  // white's, black's
+    std::memcpy(&colours[0], palette.mColours[0], 4);
+    std::memcpy(&colours[1], palette.mColours[1], 4);
     BitReader bits(data + layout.mPixelOffset, size - layout.mPixelOffset);
-    const std::int64_t width = rows.Width();
-    const auto endsEarly = [] {
-        return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                           "BMP Huffman 1D data ends before the last row");
-    };
-
-    std::int64_t x = 0;
-    std::int64_t y = 0;
-    bool white = true;
-    bool rowStarted = false;      // a code of this row has been read
-    bool afterEndOfLine = false;  // and the last code was an end of line
-    std::int64_t codes = 0;       // the runs' codes this row has read
-    unsigned char* row = rows.Height() > 0 ? rows(0) : nullptr;  // row y's pixels
-    const auto endRow = [&] {
-        x = 0;
-        if (++y < rows.Height()) row = rows(y);
-        white = true;
-        rowStarted = false;
-        codes = 0;
-    };
-    while (y < rows.Height()) {
-        // Past the end the bits read as 0: fill bits, which find the end.
-        const std::uint32_t peek = bits.Peek();
-        Entry entry;
-        if (peek == 0) {  // fill bits (no code has 13 zeros), then an end of line
-            bits.SkipZeros();
-            if (bits.AtEnd()) return endsEarly();
-            bits.Skip(1);
-            entry.mKind = CodeKind::kEndOfLine;
-        } else {
-            entry = tables.Find(white, peek);
-            if (entry.mKind == CodeKind::kNone) {
-                return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                                   "BMP Huffman 1D data holds no valid %s code in row %lld",
-                                   white ? "white" : "black", static_cast<long long>(y));
-            }
-            bits.Skip(entry.mLength);
-            if (!bits.Within()) return endsEarly();
-        }
-
-        if (entry.mKind == CodeKind::kEndOfLine) {
-            if (rowStarted) {
-                endRow();
-            } else if (afterEndOfLine) {
-                break;  // two in a row: the end of the data
-            }
-            afterEndOfLine = true;
-            continue;
-        }
-        afterEndOfLine = false;
-        rowStarted = true;
-        // Every run but a first white one of 0 paints a pixel at least, with no
-        // more codes than pixels: codes past that paint nothing, and would cost
-        // time without end.
-        if (++codes > width + kMaxCodesBeyondWidth) {
-            return XOBFailLoad(XOBImageLoadError::kCorrupt,
-                               "BMP Huffman 1D row %lld holds more codes than its %lld pixels take",
-                               static_cast<long long>(y), static_cast<long long>(width));
-        }
-        const std::int64_t painted = std::min<std::int64_t>(entry.mRun, width - x);
-        const unsigned char* colour = palette.mColours[white ? 0 : 1];
-        unsigned char* out = row + x * 4;
-        for (std::int64_t i = 0; i < painted; ++i, out += 4) std::memcpy(out, colour, 4);
-        x += painted;
-        if (entry.mKind == CodeKind::kTerminating) {
-            white = !white;
-            if (x == width) endRow();
-        }
+    Cursor at(rows);
+    while (!at.mEnded && at.mY < rows.Height()) {
+        if (TakeGroups(tables, bits, at, colours)) continue;
+        const XOBImageLoadError error = TakeCode(tables, bits, at, colours);
+        if (error != XOBImageLoadError::kNone) return error;
     }
     return XOBImageLoadError::kNone;
 }
