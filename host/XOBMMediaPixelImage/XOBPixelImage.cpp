@@ -62,16 +62,11 @@ XOBPixelImage* DecodeMemory(const XOBImageFormat& format, const unsigned char* d
         [&](XOBPixelImageBuilder& builder) { builder.Describe(format.mDescribe, data, size); });
 }
 
-// A file decoded where it lies is described from its first bytes, read again:
-// the decoder has not kept them.
-void DescribeFromHead(const XOBImageFormat& format, XOBImageFile& file,
+// A file decoded where it lies is described from the first bytes that
+// opening it read, not read again.
+void DescribeFromHead(const XOBImageFormat& format, const XOBImageFile& file,
                       XOBPixelImageBuilder& builder) {
-    if (!format.mDescribe) return;
-    unsigned char head[kXOBDescribeHeadBytes];
-    const std::size_t size =
-        file.Size() < sizeof head ? static_cast<std::size_t>(file.Size()) : sizeof head;
-    if (file.Read(0, head, size) != XOBImageLoadError::kNone) return;
-    builder.Describe(format.mDescribe, head, size);
+    if (format.mDescribe) builder.Describe(format.mDescribe, file.Head(), file.HeadSize());
 }
 
 XOBPixelImage* LoadFile(const XOBString& path, XOBReadOnlyState state, int flags) {

@@ -268,7 +268,12 @@ TEST(XOBPixelImageFileReading, AReadErrorSaysWhy) {
 // which the decoder refuses as cut short.
 TEST(XOBPixelImageFileReading, AFileThatChangesWhileItIsReadIsReadAsItWasOpened) {
     const KYRUtTempTree tree;
-    const std::vector<unsigned char> png = kyrut_test::MakePng(4, 4);
+    // Pixels that do not compress, so that half the file ends inside the
+    // image data, well past the first bytes read before the rest.
+    std::vector<std::uint32_t> noise(32 * 32);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = 0x9e3779b9u * (i + 1);
+    const std::vector<unsigned char> png = kyrut_test::MakeRgbaPng(32, 32, noise);
+    ASSERT_GT(png.size() / 2, kXOBImageHeadBytes);
     struct Case {
         const char* name;
         std::uintmax_t sizeAfterTheFirstRead;

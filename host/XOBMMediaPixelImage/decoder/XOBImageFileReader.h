@@ -32,6 +32,10 @@ public:
 
     // Into the static table of formats; null until XOBOpenImageFile succeeds.
     const XOBImageFormat* Format() const noexcept { return mFormat; }
+    // The file's first bytes, read by XOBOpenImageFile: kXOBImageHeadBytes, or
+    // all of a shorter file.
+    const unsigned char* Head() const noexcept { return mHead; }
+    std::size_t HeadSize() const noexcept { return mHeadSize; }
 
     // The whole file in memory, for a format whose decoder reads from memory
     // only: `size` is what the file still held, at most the size it had when

@@ -15,27 +15,23 @@ struct XOBImageFormat {
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
     // Null: the image's description is the name alone. It is given the whole
     // file when the file is read into memory, and only its first
-    // kXOBDescribeHeadBytes bytes when mDecodeSource decodes it.
+    // kXOBImageHeadBytes bytes when mDecodeSource decodes it.
     XOBDescribeFunction mDescribe = nullptr;
     // For a file read into memory: its header checked before the rest is
     // read, so that one over the limits costs no more than its first bytes.
     XOBHeadCheckFunction mCheckHead = nullptr;
 };
 
-// What a format decoded from an open file is described from: its first bytes,
-// read once more after the decode. They hold every BMP header field that a
-// description names.
-inline constexpr std::size_t kXOBDescribeHeadBytes = 64;
-
 // Every format of the table is told from at most this many first bytes: the
 // longest window a test reads, SVG's (XOBSvgDecoder.h), which also covers
 // PNG's eight-byte signature. A file shorter than this is told from all of it.
 inline constexpr std::size_t kXOBImageSignatureBytes = 32;
 
-// The first bytes a file is read for before the rest: its signature and the
-// header that the format's mCheckHead checks, PNG's the longest
-// (kXOBPngHeadBytes).
-inline constexpr std::size_t kXOBImageHeadBytes = 33;
+// The first bytes a file is read for before the rest: its signature, the
+// header that the format's mCheckHead checks (PNG's, kXOBPngHeadBytes), and
+// what a format decoded from the open file is described from afterwards,
+// every BMP header field that a description names.
+inline constexpr std::size_t kXOBImageHeadBytes = 64;
 
 // The format whose signature begins `data`, or null when no format's does.
 // The result points into a static table.
