@@ -328,10 +328,11 @@ HostileFile BmpHugeClaim() {
 }
 
 // A million comment extensions before an image of 1 x 1.
-HostileFile GifManyExtensions() {
+// A 1 x 1 GIF image after `count` copies of the extension record `record`.
+HostileFile GifAfterExtensions(std::initializer_list<unsigned char> record, int count) {
     HostileFile file;
     file.bytes = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff};
-    for (int i = 0; i < 1000000; ++i) file.bytes.insert(file.bytes.end(), {0x21, 0xfe, 1, 'x', 0});
+    for (int i = 0; i < count; ++i) file.bytes.insert(file.bytes.end(), record);
     // The image: 1 x 1 at (0, 0), LZW codes clear, 0, end at 3 bits.
     file.bytes.insert(file.bytes.end(),
                       {0x2c, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3b});
@@ -341,6 +342,18 @@ HostileFile GifManyExtensions() {
     file.outputBytes = 4;
     return file;
 }
+
+// Comments of one byte.
+HostileFile GifManyExtensions() { return GifAfterExtensions({0x21, 0xfe, 1, 'x', 0}, 1000000); }
+
+// Comments of one and two bytes by turns, so that no two records in a row
+// have the same size.
+HostileFile GifMixedExtensions() {
+    return GifAfterExtensions({0x21, 0xfe, 1, 'x', 0, 0x21, 0xfe, 2, 'x', 'y', 0}, 500000);
+}
+
+// Comments of no blocks at all, the shortest record there is: three bytes.
+HostileFile GifEmptyExtensions() { return GifAfterExtensions({0x21, 0xfe, 0}, 1700000); }
 
 }  // namespace
 
@@ -361,6 +374,8 @@ const std::vector<HostileCase>& HostileCases() {
         {"bmp-64-bit", Bmp64Bit, false},
         {"bmp-huge-claim", BmpHugeClaim, false},
         {"gif-many-extensions", GifManyExtensions, false},
+        {"gif-empty-extensions", GifEmptyExtensions, false},
+        {"gif-mixed-extensions", GifMixedExtensions, false},
     };
     return cases;
 }

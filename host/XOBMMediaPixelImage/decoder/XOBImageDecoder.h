@@ -47,6 +47,15 @@ public:
                       static_cast<float>(pixelsPerMetreY) / kMillimetersPerMetre);
     }
 
+    // The variant of the format the file holds ("GIF89a, interlaced,
+    // animated"), from a decoder that finds it out as it reads, so that no
+    // second pass over the file is needed for it. Not called by the decoder of
+    // a format described by its describe function (XOBImageFormats.h); a
+    // target that keeps no description ignores it.
+    virtual void SetFormatDescription(const char* description) noexcept {
+        static_cast<void>(description);
+    }
+
     // What this decode may still allocate: a decoder charges every working
     // buffer here before it allocates it (XOBChargedBuffer), and refunds it
     // when it frees it; memory a library allocates for it too

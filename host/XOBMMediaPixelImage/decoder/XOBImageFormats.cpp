@@ -20,7 +20,7 @@ constexpr XOBImageFormat kFormats[] = {
     {"BMP", XOBSniffBmp, XOBDecodeBmp, XOBDecodeBmpSource, XOBDescribeBmp},
     {"JPEG", XOBSniffJpeg, XOBDecodeJpeg, nullptr, XOBDescribeJpeg},
     {"WebP", XOBSniffWebP, XOBDecodeWebP, nullptr, XOBDescribeWebP},
-    {"GIF", XOBSniffGif, XOBDecodeGif, nullptr, XOBDescribeGif},
+    {"GIF", XOBSniffGif, XOBDecodeGif, nullptr, nullptr},
     // Told apart only to be refused, with the reason, without reading the file.
     {"SVG", XOBSniffSvg, XOBDecodeSvg, XOBDecodeSvgSource, nullptr},
     {"ICO", XOBSniffIco, XOBDecodeIco, nullptr, XOBDescribeIco},

@@ -13,7 +13,8 @@ struct XOBImageFormat {
     XOBSniffFunction mSniff;
     XOBDecodeFunction mDecode;
     XOBSourceDecodeFunction mDecodeSource;  // null: the file is read into memory first
-    // Null: the image's description is the name alone. It is given the whole
+    // Null: the image's description is the one its decoder gives the target,
+    // else the name alone. It is given the whole
     // file when the file is read into memory, and only its first
     // kXOBImageHeadBytes bytes when mDecodeSource decodes it.
     XOBDescribeFunction mDescribe = nullptr;

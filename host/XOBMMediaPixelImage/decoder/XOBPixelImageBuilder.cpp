@@ -50,6 +50,10 @@ void XOBPixelImageBuilder::Describe(XOBDescribeFunction describe, const unsigned
     }
 }
 
+void XOBPixelImageBuilder::SetFormatDescription(const char* description) noexcept {
+    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", description);
+}
+
 unsigned char* XOBPixelImageBuilder::AllocateBuffer(int width, int height, std::size_t bytes) {
     if (mPixels) return nullptr;
     mPixels = static_cast<unsigned char*>(std::malloc(bytes));

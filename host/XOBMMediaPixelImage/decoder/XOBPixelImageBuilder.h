@@ -26,8 +26,11 @@ public:
     // A resolution below 1 or above 100 000 dots per inch is taken for none.
     void SetResolution(float pixelsPerMillimeterX, float pixelsPerMillimeterY) override;
 
+    // The description a decoder found out as it read.
+    void SetFormatDescription(const char* description) noexcept override;
     // The image's format description from `describe` over the file's bytes
-    // (XOBImageFormats.h); without one, or when it fails, the format's name.
+    // (XOBImageFormats.h); without one, or when it fails, the decoder's, else
+    // the format's name.
     void Describe(XOBDescribeFunction describe, const unsigned char* data,
                   std::size_t size) noexcept;
 

@@ -6,15 +6,14 @@
 #include <new>
 
 #include "XOBByteOrder.h"
+#include "XOBGifDescribe.h"
 #include "XOBGifFile.h"
 #include "XOBGifFrame.h"
+#include "XOBGifRecords.h"
 
 namespace {
 
 using Error = XOBImageLoadError;
-
-// The signature and the logical screen descriptor.
-constexpr std::size_t kHeaderBytes = 13;
 
 // The size a file's logical screen descriptor gives.
 struct Screen {
@@ -37,25 +36,26 @@ int TransparentIndex(const GifByteType* block) {
 }
 
 // Reads the records up to the first image's descriptor, keeping the
-// transparent index of the last graphic control extension, and skipping every
-// other extension. Extensions whole in the file are skipped in memory, the
-// rest read by giflib, which reads each record's introducer and each block's
+// transparent index of the last graphic control extension and the offset of
+// the image's separator, and skipping every other extension. Extensions whole in the file are
+// skipped in memory, the rest read by giflib, which reads each record's introducer and each block's
 // length byte before it gives the record or block: a file cannot keep this
 // going for more steps than it has bytes.
-Error ReadToFirstImage(XOBGifFile& file, int& transparentIndex) {
+Error ReadToFirstImage(XOBGifFile& file, int& transparentIndex, std::size_t& imageAt) {
     GifFileType* gif = file.Gif();
     for (;;) {
-        int skipped = 0;
-        const unsigned char* firstBlock = nullptr;
-        if (file.SkipExtension(skipped, firstBlock)) {
-            if (skipped == GRAPHICS_EXT_FUNC_CODE) transparentIndex = TransparentIndex(firstBlock);
-            continue;
+        const unsigned char* graphicControlBlock = nullptr;
+        if (file.SkipExtensions(graphicControlBlock)) {
+            transparentIndex = TransparentIndex(graphicControlBlock);
         }
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR) {
             return file.Fail("reading the records before the first image");
         }
-        if (type == IMAGE_DESC_RECORD_TYPE) break;
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            imageAt = file.Offset() - 1;  // giflib has read the separator alone
+            break;
+        }
         if (type == TERMINATE_RECORD_TYPE) {
             return XOBFailLoad(Error::kCorrupt, "GIF file ends at its trailer before any image");
         }
@@ -164,7 +164,7 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept {
 XOBImageLoadError XOBDecodeGif(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target) {
     if (!XOBSniffGif(data, size)) return Error::kUnknownFormat;
-    if (size < kHeaderBytes) {
+    if (size < kXOBGifHeaderBytes) {
         return XOBFailLoad(Error::kCorrupt, "GIF file ends in its logical screen descriptor");
     }
     const Screen screen{XOBReadLittleEndian16(data + 6), XOBReadLittleEndian16(data + 8)};
@@ -177,11 +177,17 @@ XOBImageLoadError XOBDecodeGif(const unsigned char* data, std::size_t size,
     Error error = file.Open();
     if (error != Error::kNone) return error;
     int transparentIndex = -1;
-    error = ReadToFirstImage(file, transparentIndex);
+    std::size_t imageAt = 0;
+    error = ReadToFirstImage(file, transparentIndex, imageAt);
     if (error != Error::kNone) return error;
     const XOBGifPlacement placement =
         XOBPlaceGifFrame(file.Gif()->Image, screen.mWidth, screen.mHeight);
     error = CheckPlacement(placement, limits);
     if (error != Error::kNone) return error;
-    return DecodeCanvas(file, placement, transparentIndex, target);
+    error = DecodeCanvas(file, placement, transparentIndex, target);
+    if (error != Error::kNone) return error;
+    char description[sizeof "GIF89a, interlaced, animated"];
+    XOBDescribeDecodedGif(data, size, imageAt, description, sizeof description);
+    target.SetFormatDescription(description);
+    return Error::kNone;
 }

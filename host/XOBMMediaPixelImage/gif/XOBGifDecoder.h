@@ -11,7 +11,9 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept;
 // Decodes the first frame of the GIF file held in `data`, with giflib read
 // record by record, composited over a fully transparent canvas of the logical
 // screen's size, as RGBA8 into target.AllocatePixels's buffer. GIF stores no
-// physical size, so the image gives 96 dpi.
+// physical size, so the image gives 96 dpi. Once it succeeds it gives the
+// target the file's description (XOBGifDescribe.h): that needs the records
+// it has walked, which a describe function would walk again.
 //
 //   file holds                                  result
 //   global colour table, local one, or both     the frame's local one, else the global
@@ -23,7 +25,7 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept;
 //   a frame reaching past the screen            clipped; rows past the bottom not decoded
 //   a frame wholly off the screen               a transparent canvas; its data not decoded
 //   a logical screen side of 0                  the frame's offset + size on that side
-//   an animation                                its first frame; the rest is not read
+//   an animation                                its first frame; the rest is not decoded
 //   other extensions before the first image     skipped
 //
 // Gives kNone; kCorrupt, with giflib's reason where giflib found the fault,
@@ -44,13 +46,5 @@ bool XOBSniffGif(const unsigned char* data, std::size_t size) noexcept;
 // pays for every step.
 XOBImageLoadError XOBDecodeGif(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
-
-// Describes the GIF file in `data`, as XOBDescribeFunction does: its version,
-// whether its first frame is interlaced and whether a second frame follows
-// ("GIF89a, interlaced, animated", "GIF87a"). It steps over the records and
-// the first frame's data blocks by their lengths, decoding nothing; a file
-// cut short is described by what it holds.
-bool XOBDescribeGif(const unsigned char* data, std::size_t size, char* out,
-                    std::size_t outSize) noexcept;
 
 #endif

@@ -30,13 +30,16 @@ public:
     // saying whether the file had ended.
     XOBImageLoadError Fail(const char* what) const;
 
-    // Skips the extension record that giflib would read next, in memory,
-    // a sub-block a step rather than a giflib call and callback for each:
-    // true, with its label in `code` and its first sub-block (its length
-    // first, as giflib gives it; null when it has none). False, reading
-    // nothing, when the next record is no extension or is cut short by the
-    // file's end, for giflib to read and tell why.
-    bool SkipExtension(int& code, const unsigned char*& firstBlock) noexcept;
+    // Skips the extension records that giflib would read next, in memory,
+    // a sub-block a step rather than a giflib call and callback for each,
+    // up to the first other record or the first extension cut short by the
+    // file's end, for giflib to read and tell why. True when one of them was
+    // a graphic control extension, with the last one's first sub-block in
+    // `graphicControlBlock` (its length first, as giflib gives it; null when
+    // it has none).
+    bool SkipExtensions(const unsigned char*& graphicControlBlock) noexcept;
+    // The offset of the next byte giflib reads.
+    std::size_t Offset() const noexcept { return mOffset; }
 
 private:
     static int Read(GifFileType* gif, GifByteType* buffer, int length);

@@ -190,6 +190,49 @@ TEST(GifDecode, ManyExtensionsBeforeTheImageAreSkipped) {
     EXPECT_EQ(target.mPixels, Composite(7, 5, frame, global));
 }
 
+// However the extensions before the image are shaped (runs of records
+// alike, every size by turns, none with a block), each is stepped over
+// whole, and the transparent index is the last control extension's, even
+// inside a run of them that differ only in it.
+TEST(GifDecode, ExtensionsOfEveryShapeAreSteppedOverWhole) {
+    using gif_test::Comment;
+    using gif_test::ControlExtension;
+    const auto repeat = [](const Bytes& record, int count) {
+        Bytes out;
+        for (int i = 0; i < count; ++i) out.insert(out.end(), record.begin(), record.end());
+        return out;
+    };
+    Bytes everySize;
+    for (int length = 0; length <= 9; ++length)
+        everySize = Join({everySize, Comment(std::string(length, 'c'))});
+    const struct {
+        const char* mName;
+        Bytes mExtensions;
+        int mTransparent;
+    } cases[] = {
+        {"a run of control extensions, the last apart",
+         Join({repeat(ControlExtension(3), 5), ControlExtension(5)}), 5},
+        {"a run of control extensions differing in the index",
+         Join({ControlExtension(1), ControlExtension(2), ControlExtension(4)}), 4},
+        {"a control extension, then runs of comments",
+         Join({ControlExtension(2), repeat(Comment("ab"), 7), repeat(Comment("a"), 3)}), 2},
+        {"comments of every size by turns", repeat(everySize, 3), -1},
+        {"comments of no block, then one of zero bytes' text",
+         Join({repeat(Bytes{0x21, 0xfe, 0}, 9), Comment(std::string(4, '\0'))}), -1},
+        {"a control extension without its transparency",
+         Join({ControlExtension(3), ControlExtension(-1)}), -1},
+    };
+    const Palette global = Colours(16, 10);
+    const Frame frame = MakeFrame(0, 0, 7, 5, 16);
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.mName);
+        const Bytes file = Join({Header(7, 5, global), test.mExtensions, Image(frame), kTrailer});
+        PngTestTarget target;
+        ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << XOBLoadErrorDetail();
+        EXPECT_EQ(target.mPixels, Composite(7, 5, frame, global, test.mTransparent));
+    }
+}
+
 // Records and blocks that never reach an image end with the file.
 TEST(GifDecode, RecordsWithoutAnImageEndWithTheFile) {
     Bytes endless = Join({Header(7, 5, Colours(16, 10)), Bytes{0x21, 0xfe}});
