@@ -152,6 +152,10 @@ HostileFile Png16Interlaced() { return Png16(true); }
 // Long runs of zeros in the deflate data: 256 MiB of pixels from 256 KiB.
 HostileFile PngZeroRuns() { return PngOf({8192, 8192, 8, 6, false}, Z_BEST_COMPRESSION, kMiB); }
 
+// The most rows for the fewest pixels: 1 x 1,000,000 gray, every row's
+// unfiltering and expansion a step of its own.
+HostileFile PngTallNarrow() { return PngOf({1, 1000000, 8, 0, false}, Z_BEST_COMPRESSION, kMiB); }
+
 // Stored deflate blocks, one byte of the stream an IDAT chunk: the most
 // chunks the image data can come in.
 HostileFile PngOneByteIdats() { return PngOf({1024, 1024, 8, 6, false}, 0, 1); }
@@ -276,6 +280,28 @@ HostileFile HuffmanOnePixelRuns() {
     return BmpOf(bmp, true);
 }
 
+// The most rows for the fewest codes: 1 x 1,000,000, each row a run of one
+// pixel and an end of line.
+HostileFile HuffmanTallNarrow() {
+    constexpr int kHeight = 1000000;
+    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
+    bmp.palette = {0xffffff, 0x000000};
+    BitWriter bits;
+    for (int y = 0; y < kHeight; ++y) {
+        bits.Put(Code(true, 1));
+        bits.Put(kXOBBmpHuffmanEndOfLine);
+    }
+    bmp.pixels = bits.Take();
+    return BmpOf(bmp, true);
+}
+
+// The same for rows stored as they are: 1 x 1,000,000 at 24 bits.
+HostileFile BmpTallNarrow() {
+    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, 1, 1000000, 24, 0);
+    bmp.pixels.assign(BmpStride(1, 24) * 1000000, 0x5a);
+    return BmpOf(bmp, true);
+}
+
 kyrut_test::BmpFile Rle8(std::int32_t width, std::int32_t height) {
     kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, width, height, 8, 1);
     for (std::uint32_t i = 0; i < 256; ++i) bmp.palette.push_back(i * 0x010101u);
@@ -366,8 +392,11 @@ const std::vector<HostileCase>& HostileCases() {
         {"png16-one-byte-idats", Png16OneByteIdats, false},
         {"png-many-chunks", PngManyChunks, false},
         {"png-huge-claim", PngHugeClaim, false},
+        {"png-tall-narrow", PngTallNarrow, false},
         {"bmp-huffman-make-up-bomb", HuffmanMakeUpBomb, true},
         {"bmp-huffman-one-pixel-runs", HuffmanOnePixelRuns, false},
+        {"bmp-huffman-tall-narrow", HuffmanTallNarrow, false},
+        {"bmp-tall-narrow", BmpTallNarrow, true},
         {"bmp-rle8-whole-image", Rle8WholeImage, false},
         {"bmp-rle8-runs-past-row-end", Rle8RunsPastRowEnd, false},
         {"bmp-rle8-standing-jumps", Rle8StandingJumps, false},
