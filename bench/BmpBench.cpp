@@ -45,6 +45,13 @@ void RegisterBmpBenchmarks() {
                                      std::string(set), DecodeWithStb, DecodeWithStb);
         benchmark::RegisterBenchmark(("BMP/copy-floor/" + suffix).c_str(), TimeCopyFloor,
                                      std::string(set));
+        // What loading a large file from the file is held to: the caller's own
+        // read, then decoding from memory.
+        if (GroupOf(set) == "large") {
+            benchmark::RegisterBenchmark(("BMP/read-then-CreateFromMemory/" + suffix).c_str(),
+                                         TimeReadAndCreateFromMemory, std::string(set),
+                                         DecodeWithStb);
+        }
     }
 }
 

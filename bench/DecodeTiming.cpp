@@ -1,7 +1,12 @@
 #include "DecodeTiming.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Corpus.h"
@@ -29,21 +34,40 @@ void CountWork(benchmark::State& state, const std::vector<CorpusFile>& files) {
     state.SetBytesProcessed(state.iterations() * std::int64_t(decodedBytes));
 }
 
-}  // namespace
-
-std::string GroupOf(const std::string& set) { return set.substr(set.find('/') + 1); }
-
-void TimeCreateFromFile(benchmark::State& state, const std::string& set, DecodeFunction reference) {
-    TimeCreateFromFiles(state, CorpusSet(set), reference);
+// As a caller that reads the file itself loads it: read() of the whole file
+// into a buffer allocated for this load, left uninitialised as new[] leaves
+// it, then decoded from there. Null when the file cannot be read or decoded.
+XOBPixelImage* ReadAndCreateFromMemory(const XOBString& path) {
+    const int fd = open(path.GetCharPtr(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    XOBPixelImage* image = nullptr;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && info.st_size > 0) {
+        const auto size = std::size_t(info.st_size);
+        const std::unique_ptr<unsigned char[]> bytes(new unsigned char[size]);
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t bytesRead = read(fd, bytes.get() + got, size - got);
+            if (bytesRead <= 0) break;
+            got += std::size_t(bytesRead);
+        }
+        if (got == size) {
+            image = XOBPixelImage::CreateFromMemory(bytes.get(), size, XOB_PIXELS_READ_ONLY,
+                                                    XOB_LOAD_DEFAULT);
+        }
+    }
+    close(fd);
+    return image;
 }
 
-void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>& files,
-                         DecodeFunction reference) {
+// `load` on the files' paths, each load's pixels checked first.
+template <typename Load>
+void TimeLoads(benchmark::State& state, const std::vector<CorpusFile>& files,
+               DecodeFunction reference, Load load) {
     std::vector<XOBString> paths;
     for (const CorpusFile& file : files) {
         paths.emplace_back(file.path.c_str());
-        XOBPixelImage* image =
-            XOBPixelImage::CreateFromFile(paths.back(), XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+        XOBPixelImage* image = load(paths.back());
         int width = 0;
         int height = 0;
         if (image) image->GetSize(width, height);
@@ -57,13 +81,32 @@ void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>&
     }
     for (auto _ : state) {
         for (const XOBString& path : paths) {
-            XOBPixelImage* image =
-                XOBPixelImage::CreateFromFile(path, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+            XOBPixelImage* image = load(path);
             benchmark::DoNotOptimize(image);
             image->Release();
         }
     }
     CountWork(state, files);
+}
+
+}  // namespace
+
+std::string GroupOf(const std::string& set) { return set.substr(set.find('/') + 1); }
+
+void TimeCreateFromFile(benchmark::State& state, const std::string& set, DecodeFunction reference) {
+    TimeCreateFromFiles(state, CorpusSet(set), reference);
+}
+
+void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>& files,
+                         DecodeFunction reference) {
+    TimeLoads(state, files, reference, [](const XOBString& path) {
+        return XOBPixelImage::CreateFromFile(path, XOB_PIXELS_READ_ONLY, XOB_LOAD_DEFAULT);
+    });
+}
+
+void TimeReadAndCreateFromMemory(benchmark::State& state, const std::string& set,
+                                 DecodeFunction reference) {
+    TimeLoads(state, CorpusSet(set), reference, ReadAndCreateFromMemory);
 }
 
 void TimeDecode(benchmark::State& state, const std::string& set, DecodeFunction decode,

@@ -21,6 +21,10 @@ void TimeCreateFromFile(benchmark::State& state, const std::string& set, DecodeF
 // The same on `files`, a selection of the corpus's.
 void TimeCreateFromFiles(benchmark::State& state, const std::vector<CorpusFile>& files,
                          DecodeFunction reference);
+// XOBPixelImage::CreateFromMemory on each file read whole with read() into a
+// buffer allocated for that load: what a caller that reads files itself pays.
+void TimeReadAndCreateFromMemory(benchmark::State& state, const std::string& set,
+                                 DecodeFunction reference);
 
 // `decode` on the files' bytes, already in memory.
 void TimeDecode(benchmark::State& state, const std::string& set, DecodeFunction decode,

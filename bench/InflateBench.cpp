@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,23 @@ struct Inflaters {
     }
 };
 
+// What `make` gives, or null once the benchmark is skipped with the reason
+// that it could not make it (a corpus whose theme has no icon of the kind).
+template <typename Make>
+auto MadeOrSkipped(benchmark::State& state, Make make) -> decltype(&make()) {
+    try {
+        return &make();
+    } catch (const std::runtime_error& error) {
+        state.SkipWithError(error.what());
+        return nullptr;
+    }
+}
+
 void TimeInflate(benchmark::State& state, const std::string& set, Inflater inflater) {
-    const std::vector<ImageData>& images = InflateSet(set);
+    const auto* made =
+        MadeOrSkipped(state, [&]() -> const std::vector<ImageData>& { return InflateSet(set); });
+    if (!made) return;
+    const std::vector<ImageData>& images = *made;
     std::size_t outBytes = 0;
     std::size_t filteredBytes = 0;
     for (const ImageData& data : images) {
@@ -210,7 +226,9 @@ void RegisterInflateBenchmarks() {
         }
     }
     benchmark::RegisterBenchmark("PNG/CreateFromFile/streamed-icons", [](benchmark::State& state) {
-        TimeCreateFromFiles(state, StreamedIcons(), DecodeWithLibpng);
+        if (const auto* icons = MadeOrSkipped(state, StreamedIcons)) {
+            TimeCreateFromFiles(state, *icons, DecodeWithLibpng);
+        }
     });
 }
 

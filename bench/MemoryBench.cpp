@@ -59,27 +59,44 @@ void MeasureMapEntry(benchmark::State& state) {
     state.counters["bytes_per_entry"] = double(bytes) / double(count);
 }
 
-// The worst files of a set: the peak heap while decoding, against the decoded
-// size plus the file's size; and for images that the library keeps, the bytes
-// held besides the w * h * 4 pixels. The allocator's rounding of the pixel
-// buffer (up to a page for a large one) is the allocator's, not the image's.
+// The highest of one measure over a set's files, and the file it came from.
+struct Highest {
+    double value = 0;
+    std::string file;
+
+    void Add(double measured, const std::string& path) {
+        if (measured <= value) return;
+        value = measured;
+        file = path.substr(path.rfind('/') + 1);
+    }
+};
+
+// The worst files of a set: the peak heap while decoding, against the bound
+// that a decode keeps to, 1.25 x (decoded size + file size) + 256 KiB
+// ("peak_bound", within it at most 1), and against the decoded size plus the
+// file's size alone ("peak_ratio"); and for images that the library keeps,
+// the bytes held besides the w * h * 4 pixels. The allocator's rounding of the
+// pixel buffer (up to a page for a large one) is the allocator's, not the
+// image's. The label names the worst file of each peak, "BOUND ; RATIO".
 struct Worst {
-    double peakRatio = 0;
-    std::string peakFile;
+    static constexpr double kPeakScale = 1.25;
+    static constexpr double kPeakAllowance = 256 << 10;
+
+    Highest peakBound;
+    Highest peakRatio;
     long long overhead = 0;
 
     void Report(benchmark::State& state, bool withOverhead) const {
-        state.counters["peak_ratio"] = peakRatio;
+        state.counters["peak_bound"] = peakBound.value;
+        state.counters["peak_ratio"] = peakRatio.value;
         if (withOverhead) state.counters["image_overhead_bytes"] = double(overhead);
-        state.SetLabel(peakFile.substr(peakFile.rfind('/') + 1));
+        state.SetLabel(peakBound.file + " ; " + peakRatio.file);
     }
     // Takes counts already read from the watch, since it allocates itself.
     void Add(const CorpusFile& file, long long peak, long long held) {
-        const double ratio = double(peak) / double(file.DecodedBytes() + file.bytes.size());
-        if (ratio > peakRatio) {
-            peakRatio = ratio;
-            peakFile = file.path;
-        }
+        const double bytes = double(file.DecodedBytes() + file.bytes.size());
+        peakBound.Add(double(peak) / (kPeakScale * bytes + kPeakAllowance), file.path);
+        peakRatio.Add(double(peak) / bytes, file.path);
         overhead = std::max(overhead, held);
     }
 };

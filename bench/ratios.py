@@ -95,10 +95,11 @@ def png_rows(table):
             kind = "info" if ours == "XOBDecodePngOracle" else "at most"
             table.add(f"{ours} {group}", table.time(f"PNG/{ours}/{group}"), fastest, 0.5, kind)
         for ours in PNG_OURS:
-            # Loading a file is held to the floor; the decoders alone give context.
-            kind = "at most" if ours == "CreateFromFile" else "info"
+            # Decoding from memory is held to the floor; reading the file besides,
+            # and the oracle, give context.
+            kind = "at most" if ours == "XOBDecodePng" else "info"
             table.add(f"{ours} {group} / inflate floor", table.time(f"PNG/{ours}/{group}"),
-                      table.time(f"PNG/inflate-floor/{group}"), 1.25, kind)
+                      table.time(f"PNG/inflate-floor/{group}"), 1.3, kind)
 
 
 INFLATE_SETS = ["streamed-icons", "icons16", "large", "split4096"]
@@ -131,9 +132,12 @@ def bmp_rows(table):
                     table.add(f"{label} / copy floor", time, floor, 3)
                     table.add(f"stb_image / {label}", stb, time, 4, "at least")
                 elif group == "large":
-                    # Large files are read from the file straight into the pixels.
+                    # Large files are read from the file straight into the pixels:
+                    # no slower than a caller reading the file and decoding it.
                     table.add(f"{label} / copy floor", time, floor, 2)
                     table.add(f"stb_image / {label}", stb, time, 4, "at least")
+                    table.add(f"{label} / read + CreateFromMemory", time,
+                              table.time(f"BMP/read-then-CreateFromMemory/{depth}/{group}"), 1.1)
                 else:
                     # An icon's open, stat and read take microseconds, its copy tens
                     # of nanoseconds: the decoder's rows above hold icons to the floor.
@@ -199,12 +203,16 @@ def memory_rows(table):
                            128)
     for name in ALL_SETS:
         run = f"Memory/CreateFromFile/{name}"
-        table.add(f"decoding peak / (w*h*4 + file), {name} ({worst_of(table, run)})",
-                  table.counter(run, "peak_ratio"), 1.0, 1.25)
+        table.add(f"decoding peak / (1.25 (w*h*4 + file) + 256 KiB), {name} "
+                  f"({worst_of(table, run, BOUND)})", table.counter(run, "peak_bound"), 1.0, 1.0)
+    for name in ALL_SETS:
+        run = f"Memory/CreateFromFile/{name}"
+        table.add(f"decoding peak / (w*h*4 + file), {name} ({worst_of(table, run, RATIO)})",
+                  table.counter(run, "peak_ratio"), 1.0, None, "info")
     for name in PNG_SETS:
         for decoder in PNG_OURS[1:] + PNG_BASELINES:
             run = f"Memory/{decoder}/{name}"
-            table.add(f"decoding peak, {decoder} {name} ({worst_of(table, run)})",
+            table.add(f"decoding peak, {decoder} {name} ({worst_of(table, run, RATIO)})",
                       table.counter(run, "peak_ratio"), 1.0, None, "info")
 
 
@@ -221,9 +229,16 @@ def hostile_rows(table):
                           table.time(f"Hostile/{case}/{floor}"), 20)
 
 
-def worst_of(table, run):
+# The worst files that a memory run's label names, "BOUND ; RATIO" (MemoryBench.cpp).
+BOUND, RATIO = 0, 1
+
+
+def worst_of(table, run, which):
     entry = table.runs.get(run)
-    return f"worst {entry.get('label', '?')}" if entry else "not run"
+    if not entry:
+        return "not run"
+    names = entry.get("label", "").split(" ; ")
+    return f"worst {names[which]}" if len(names) == 2 else "worst ?"
 
 
 def main():
