@@ -71,7 +71,7 @@ XOBImageLoadError DecodePixels(XOBByteSource& source, const unsigned char* head,
     }
     const XOBBmpRowMap rows(pixels, layout.mWidth, layout.mHeight, layout.mTopDown);
     if (uncompressed) {
-        return FailRead(XOBDecodeBmpUncompressed(source, head, layout, rows),
+        return FailRead(XOBDecodeBmpUncompressed(source, head, layout, rows, target.Budget()),
                         "BMP pixel data ends before the last row");
     }
     // Pixels that a compressed stream leaves out are transparent.

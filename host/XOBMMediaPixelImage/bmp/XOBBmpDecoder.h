@@ -57,9 +57,10 @@ XOBImageLoadError XOBDecodeBmp(const unsigned char* data, std::size_t size,
 
 // The same decoder over any byte source, XOBDecodeBmp being this over memory.
 // From a source not in memory (an open file) it reads the headers, then the
-// rows of uncompressed palette, 24-bit and 32-bit byte-mask pixels straight
-// into the pixel buffer and converts them there; for the other encodings it
-// reads the file whole into memory first (at most Size() bytes more). A file
+// rows of uncompressed palette pixels a batch at a time through a small
+// buffer, and those of 24-bit and 32-bit byte-mask pixels straight into the
+// pixel buffer, converting them there; for the other encodings it reads the
+// file whole into memory first (at most Size() bytes more). A file
 // that ends before a read (one that shrank since it was opened) is kCorrupt
 // and gives no image; a failing read is kUnreadable, with the system's reason.
 XOBImageLoadError XOBDecodeBmpSource(XOBByteSource& source, const XOBImageLimits& limits,

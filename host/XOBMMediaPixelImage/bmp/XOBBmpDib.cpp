@@ -143,5 +143,5 @@ XOBImageLoadError XOBDecodeBmpDib(const unsigned char* data, std::size_t size,
     }
     const XOBBmpRowMap rows(pixels, layout.mWidth, layout.mHeight, layout.mTopDown);
     XOBMemoryByteSource source(data, size);
-    return XOBDecodeBmpUncompressed(source, data, layout, rows);
+    return XOBDecodeBmpUncompressed(source, data, layout, rows, target.Budget());
 }

@@ -13,6 +13,8 @@
 #include "XOBBmpPalette.h"
 #include "XOBBmpVectorRows.h"
 #include "XOBByteOrder.h"
+#include "XOBDecodeBudget.h"
+#include "XOBImageDecoder.h"
 
 namespace {
 
@@ -29,8 +31,7 @@ std::uint64_t StoredRowBytes(const XOBBmpLayout& layout) { return (RowBits(layou
 void DecodeIndexedRow(const unsigned char* source, std::int64_t width, int bitCount,
                       const XOBBmpPalette& palette, unsigned char* out) {
     if (bitCount == 8) {
-        // Four pixels a store; their indices are read first, which keeps a
-        // row read into the last quarter of `out` safe to convert in place.
+        // Four pixels a store.
         std::int64_t x = 0;
         for (; x + 4 <= width; x += 4) {
             unsigned char four[16];
@@ -159,25 +160,16 @@ BgraRowFunction ChooseBgraRow() {
     return DecodeBgraRow;
 }
 
-// Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
-// the row as the file stores it, `out` where its pixels go. From memory the
-// row is read where it lies. From a file each row is read into the end of its
-// `out` (it is no longer than its pixels), its padding elsewhere, so that
-// decodeRow converts it in place, front to back; rows come a batch a read,
-// and each batch is converted while it is still in the cache.
+// Each row of a file read into the end of its `out` (it is no longer than
+// its pixels), its padding elsewhere, then converted in place by
+// decodeRow(stored, out), front to back; rows come a batch a read, and each
+// batch is converted while it is still in the cache.
 template <typename DecodeRow>
-XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
-                          const XOBBmpRowMap& rows, DecodeRow decodeRow) {
-    const std::uint64_t stride = Stride(layout);
-    if (const unsigned char* data = source.Bytes()) {
-        const unsigned char* stored = data + layout.mPixelOffset;
-        for (std::int64_t row = 0; row < layout.mHeight; ++row, stored += stride) {
-            decodeRow(stored, rows(row));
-        }
-        return XOBImageLoadError::kNone;
-    }
+XOBImageLoadError EachRowReadIntoPixels(XOBByteSource& source, const XOBBmpLayout& layout,
+                                        const XOBBmpRowMap& rows, DecodeRow decodeRow) {
     constexpr std::size_t kBatchBytes = std::size_t(256) << 10;
     constexpr std::int64_t kMaxBatchRows = 256;
+    const std::uint64_t stride = Stride(layout);
     const auto storedBytes = static_cast<std::size_t>(StoredRowBytes(layout));
     const auto paddingBytes = static_cast<std::size_t>(stride - storedBytes);
     const auto pixelBytes = static_cast<std::size_t>(layout.mWidth) * 4;
@@ -207,6 +199,65 @@ XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
     return XOBImageLoadError::kNone;
 }
 
+// Each row of a file read into a small buffer charged to `budget`, a batch of
+// rows in one read as the file stores them, and converted from there by
+// decodeRow(stored, out). Palette rows go this way: a quarter of their pixels
+// or less, read into the pixels they would land thinly over lines that the
+// conversion then writes again, where this buffer stays in the cache from
+// batch to batch and each line of pixels is written once.
+template <typename DecodeRow>
+XOBImageLoadError EachRowReadThroughBuffer(XOBByteSource& source, const XOBBmpLayout& layout,
+                                           const XOBBmpRowMap& rows, XOBDecodeBudget& budget,
+                                           DecodeRow decodeRow) {
+    constexpr std::size_t kBufferBytes = std::size_t(128) << 10;
+    const std::uint64_t stride = Stride(layout);
+    const auto paddingBytes = static_cast<std::size_t>(stride - StoredRowBytes(layout));
+    const std::int64_t batchRows = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(kBufferBytes / stride), 1, layout.mHeight);
+    const auto bufferBytes = static_cast<std::size_t>(batchRows * stride);
+    XOBChargedBuffer buffer;
+    unsigned char* const stored = buffer.Allocate(budget, bufferBytes);
+    if (!stored) {
+        if (budget.Refused()) return budget.FailOverBudget("a batch of BMP rows", bufferBytes);
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory,
+                           "no memory for a batch of BMP rows (%zu bytes)", bufferBytes);
+    }
+    std::uint64_t offset = layout.mPixelOffset;
+    for (std::int64_t first = 0; first < layout.mHeight; first += batchRows) {
+        const std::int64_t end = std::min(layout.mHeight, first + batchRows);
+        auto bytes = static_cast<std::size_t>((end - first) * stride);
+        if (end == layout.mHeight) bytes -= paddingBytes;  // the last row may lack its padding
+        const XOBImageLoadError error = source.Read(offset, stored, bytes);
+        if (error != XOBImageLoadError::kNone) return error;
+        offset += bytes;
+        for (std::int64_t row = first; row < end; ++row) {
+            decodeRow(stored + (row - first) * stride, rows(row));
+        }
+    }
+    return XOBImageLoadError::kNone;
+}
+
+// Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
+// the row as the file stores it, `out` where its pixels go. From memory the
+// row is read where it lies; from a file, palette rows through a buffer and
+// wider ones into their pixels.
+template <typename DecodeRow>
+XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
+                          const XOBBmpRowMap& rows, XOBDecodeBudget& budget, DecodeRow decodeRow) {
+    if (const unsigned char* data = source.Bytes()) {
+        const std::uint64_t stride = Stride(layout);
+        const unsigned char* stored = data + layout.mPixelOffset;
+        for (std::int64_t row = 0; row < layout.mHeight; ++row, stored += stride) {
+            decodeRow(stored, rows(row));
+        }
+        return XOBImageLoadError::kNone;
+    }
+    if (layout.mBitCount <= 8) {
+        return EachRowReadThroughBuffer(source, layout, rows, budget, decodeRow);
+    }
+    return EachRowReadIntoPixels(source, layout, rows, decodeRow);
+}
+
 // Red, green and blue in bytes 2, 1 and 0, alpha in byte 3 or nowhere: what
 // nearly every 32-bit file holds, and what DecodeBgraRow reads.
 bool HasByteMasks(const XOBBmpLayout& layout) {
@@ -229,14 +280,15 @@ bool XOBHoldsBmpPixelData(std::size_t size, const XOBBmpLayout& layout) {
 }
 
 XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned char* head,
-                                           const XOBBmpLayout& layout, const XOBBmpRowMap& rows) {
+                                           const XOBBmpLayout& layout, const XOBBmpRowMap& rows,
+                                           XOBDecodeBudget& budget) {
     const std::int64_t width = layout.mWidth;
     if (layout.mBitCount <= 8) {
 #ifdef XOB_BMP_VECTOR_ROWS
         if (layout.mBitCount == 8 && XOBBmpHasVectorRows()) {
             XOBBmpPalettePlanes planes;
             XOBSplitBmpPalette(head, layout, planes);
-            return EachRow(source, layout, rows,
+            return EachRow(source, layout, rows, budget,
                            [&](const unsigned char* stored, unsigned char* out) {
                                XOBDecodeBmpIndexedRowVector(stored, width, planes, out);
                            });
@@ -244,22 +296,25 @@ XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned
 #endif
         XOBBmpPalette palette;
         XOBReadBmpPalette(head, layout, palette);
-        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
-            DecodeIndexedRow(stored, width, layout.mBitCount, palette, out);
-        });
+        return EachRow(source, layout, rows, budget,
+                       [&](const unsigned char* stored, unsigned char* out) {
+                           DecodeIndexedRow(stored, width, layout.mBitCount, palette, out);
+                       });
     }
     if (layout.mBitCount == 24) {
         const BgrRowFunction decodeRow = ChooseBgrRow();
-        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
-            decodeRow(stored, width, out);
-        });
+        return EachRow(source, layout, rows, budget,
+                       [&](const unsigned char* stored, unsigned char* out) {
+                           decodeRow(stored, width, out);
+                       });
     }
     if (layout.mBitCount == 32 && HasByteMasks(layout)) {
         const std::uint32_t fill = layout.mMasks[3] == 0 ? 0xff000000u : 0;
         const BgraRowFunction decodeRow = ChooseBgraRow();
-        return EachRow(source, layout, rows, [&](const unsigned char* stored, unsigned char* out) {
-            decodeRow(stored, width, fill, out);
-        });
+        return EachRow(source, layout, rows, budget,
+                       [&](const unsigned char* stored, unsigned char* out) {
+                           decodeRow(stored, width, fill, out);
+                       });
     }
     // The layouts that XOBReadsBmpRowsInPlace leaves out, from memory.
     const std::uint64_t stride = Stride(layout);

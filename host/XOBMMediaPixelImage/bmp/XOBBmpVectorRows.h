@@ -7,11 +7,11 @@
 
 // Row converters for processors with 512-bit vectors and byte permutes
 // (AVX-512 BW and VBMI): 16 to 64 pixels a step, the end of a row by masked
-// loads and stores, so that none reads or writes a byte outside its row. Each
-// keeps the in-place promise of its plain counterpart in XOBBmpUncompressed.cpp:
-// a row read into the end of `out` (its last quarter for palette indices, its
-// last three quarters for 24-bit pixels, all of it for 32-bit ones) converts
-// where it lies, every store landing on bytes already read.
+// loads and stores, so that none reads or writes a byte outside its row. The
+// 24 and 32-bit ones keep the in-place promise of their plain counterparts in
+// XOBBmpUncompressed.cpp: a row read into the end of `out` (its last three
+// quarters for 24-bit pixels, all of it for 32-bit ones) converts where it
+// lies, every store landing on bytes already read.
 
 // Built for x86-64 only; elsewhere the plain converters serve alone.
 #if defined(__x86_64__)

@@ -19,9 +19,10 @@
 #include "XOBBmpVectorRows.h"
 #include "XOBPixelImage.h"
 
-// A bitmap read from a file is read where it lies: the headers, then its rows
-// straight into the pixels. These tests read files through CreateFromFile and
-// hold each result to the same bytes decoded from memory.
+// A bitmap read from a file is read where it lies: the headers, then its rows,
+// palette indices a batch of rows at a time through a small buffer, wider
+// pixels straight into the pixels. These tests read files through
+// CreateFromFile and hold each result to the same bytes decoded from memory.
 
 namespace {
 
@@ -176,6 +177,11 @@ std::vector<NamedFile> StraightReadFiles() {
         }
     }
     files.push_back({"24-bit, long rows", NoiseBmp(24, 1001, 300)});
+    // Palette rows in several batches, the last one short, and rows each
+    // longer than a batch holds.
+    files.push_back({"8-bit, many reads, unpadded", NoiseBmp(8, 1001, 300, true)});
+    files.push_back({"4-bit, top-down, many reads", NoiseBmp(4, 2001, -300)});
+    files.push_back({"8-bit, rows longer than a read", NoiseBmp(8, 140001, 3, true)});
     files.push_back({"32-bit, top-down long rows", NoiseBmp(32, 700, -200)});
     // Read whole into memory: 16-bit pixels, and a file small enough.
     files.push_back({"16-bit", NoiseBmp(16, 40, RowsOver64KiB(16, 40))});
@@ -252,6 +258,7 @@ TEST(BmpFileReading, AFileThatChangesOnceOpenedIsReadAsItWasOpened) {
     const KYRUtTempTree tree;
     const Bytes rows = NoiseBmp(24, 1001, 300);                   // rows come in several reads
     const std::size_t pixelOffset = 54;                           // rows of 3004 bytes from here
+    const Bytes indices = NoiseBmp(8, 1001, 300);                 // several reads through a buffer
     const Bytes whole = NoiseBmp(16, 40, RowsOver64KiB(16, 40));  // read whole after the headers
     const Bytes small = NoiseBmp(24, 5, 5);                       // read whole at once
     const char* const rowsEnd = "BMP pixel data ends before the last row";
@@ -267,6 +274,8 @@ TEST(BmpFileReading, AFileThatChangesOnceOpenedIsReadAsItWasOpened) {
         {"cut in the first row", rows, pixelOffset + 2000, rowsEnd},
         {"cut after many reads", rows, rows.size() - 200000, rowsEnd},
         {"cut in the last row's pixels", rows, rows.size() - 2, rowsEnd},
+        {"8-bit, cut after a read", indices, indices.size() - 100000, rowsEnd},
+        {"8-bit, cut in the last row", indices, indices.size() - 5, rowsEnd},
         {"16-bit, cut", whole, whole.size() - 1, shrunk},
         {"small, cut", small, small.size() - 1, shrunk},
         {"grows", rows, rows.size() + 4096, ""},
@@ -303,6 +312,7 @@ TEST(BmpFileReading, AReadErrorSaysWhy) {
         {"the headers", rows, 1},
         {"the first rows", rows, 2},
         {"a later batch of rows", rows, 3},
+        {"a later batch of 8-bit rows", NoiseBmp(8, 1001, 300), 3},
         {"a 16-bit file, read whole", NoiseBmp(16, 40, RowsOver64KiB(16, 40)), 2},
         {"a small file, read whole", NoiseBmp(24, 5, 5), 1},
     };
