@@ -239,8 +239,8 @@ XOBImageLoadError EachRowReadThroughBuffer(XOBByteSource& source, const XOBBmpLa
 
 // Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
 // the row as the file stores it, `out` where its pixels go. From memory the
-// row is read where it lies; from a file, palette rows through a buffer and
-// wider ones into their pixels.
+// row is read where it lies; from a file, palette rows and short ones through
+// a buffer, the others into their pixels.
 template <typename DecodeRow>
 XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
                           const XOBBmpRowMap& rows, XOBDecodeBudget& budget, DecodeRow decodeRow) {
@@ -252,7 +252,11 @@ XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
         }
         return XOBImageLoadError::kNone;
     }
-    if (layout.mBitCount <= 8) {
+    // A read's vector costs the kernel about what copying a kilobyte does, so
+    // short rows are read through the buffer too: a million one-pixel rows
+    // scattered into their pixels took a hundred times the copy.
+    constexpr std::uint64_t kMinStrideReadIntoPixels = 1024;
+    if (layout.mBitCount <= 8 || Stride(layout) < kMinStrideReadIntoPixels) {
         return EachRowReadThroughBuffer(source, layout, rows, budget, decodeRow);
     }
     return EachRowReadIntoPixels(source, layout, rows, decodeRow);

@@ -15,8 +15,9 @@
 // True for the rows that are decoded from a file as they are read, without a
 // copy of the whole file: palette indices, read a batch of rows at a time
 // through a small buffer, and 24-bit pixels and 32-bit ones with byte masks,
-// read straight into the pixels and converted where they lie. The others
-// (16-bit, other masks, 64-bit) are decoded from memory only.
+// read straight into the pixels and converted where they lie (rows under
+// 1 KiB through the buffer too). The others (16-bit, other masks, 64-bit) are
+// decoded from memory only.
 bool XOBReadsBmpRowsInPlace(const XOBBmpLayout& layout);
 
 // True when a file of `size` bytes holds every row; the last may lack its

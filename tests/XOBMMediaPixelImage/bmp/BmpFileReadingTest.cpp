@@ -228,6 +228,7 @@ TEST(BmpFileReading, AFileCutAnywhereIsRefusedAsFromMemory) {
         {{"24-bit bottom-up", NoiseBmp(24, 7, RowsOver64KiB(24, 7))}, 80},
         {{"8-bit top-down", NoiseBmp(8, 9, -RowsOver64KiB(8, 9))}, 1100},
         {{"32-bit", NoiseBmp(32, 5, RowsOver64KiB(32, 5))}, 80},
+        {{"24-bit rows read into the pixels", NoiseBmp(24, 400, RowsOver64KiB(24, 400))}, 80},
         {{"16-bit, read whole", NoiseBmp(16, 40, RowsOver64KiB(16, 40))}, 80},
     };
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
