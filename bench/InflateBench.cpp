@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Baselines.h"
 #include "Benchmarks.h"
-#include "DecodeTiming.h"
 #include "InflateData.h"
 #include "XOBLibraryHeap.h"
 #include "XOBPngImageStream.h"
@@ -209,9 +207,6 @@ void RegisterInflateBenchmarks() {
             benchmark::RegisterBenchmark(name.c_str(), TimeInflate, std::string(set), inflater);
         }
     }
-    benchmark::RegisterBenchmark("PNG/CreateFromFile/streamed-icons", [](benchmark::State& state) {
-        TimeCreateFromFiles(state, StreamedIcons(), DecodeWithLibpng);
-    });
 }
 
 }  // namespace kyrut_bench
