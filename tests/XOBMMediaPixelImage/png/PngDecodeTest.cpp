@@ -219,7 +219,9 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
 // whose length shares no factor with it, its runs of Paeth taken four rows
 // at a time, meets a piece's end at every phase; the last piece is short,
 // odd or even. On every unfilter path, in one IDAT or in chunks that end
-// inside rows.
+// inside rows: chunks short enough to be gathered for the inflater, and ones
+// long enough to be read where they lie, the short one that ends the run then
+// gathered.
 TEST(PngDecode, LargeImagesDecodeAPieceOfRowsAtATime) {
     struct Case {
         int mColorType;
@@ -239,16 +241,15 @@ TEST(PngDecode, LargeImagesDecodeAPieceOfRowsAtATime) {
         const Bytes samples = Pattern(rowBytes * c.mHeight);
         const Bytes stream = ZlibCompress(FilterRows(samples, rowBytes, c.mStride, mix));
         const Bytes expected = ExpectedRgba(samples, c.mColorType, 8);
-        for (std::size_t piece : {std::size_t{0}, std::size_t{4099}}) {
+        for (std::size_t piece : {std::size_t{0}, std::size_t{4099}, std::size_t{40000}}) {
             std::vector<Bytes> chunks = {Header(c.mWidth, c.mHeight, 8, c.mColorType)};
             for (const Bytes& chunk : ImageChunks(stream, piece)) chunks.push_back(chunk);
             chunks.push_back(Chunk("IEND", {}));
             const Bytes file = File(chunks);
             for (XOBPngUnfilterPath path : paths) {
-                SCOPED_TRACE(testing::Message()
-                             << "colour type " << c.mColorType << ", " << c.mWidth << " x "
-                             << c.mHeight << (piece ? ", split" : "") << ", path "
-                             << static_cast<int>(path));
+                SCOPED_TRACE(testing::Message() << "colour type " << c.mColorType << ", "
+                                                << c.mWidth << " x " << c.mHeight << ", chunks of "
+                                                << piece << ", path " << static_cast<int>(path));
                 XOBUsePngUnfilterPath(path);
                 PngTestTarget target(0xa5);
                 ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << XOBLoadErrorDetail();
