@@ -12,9 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Baselines.h"
 #include "Benchmarks.h"
-#include "DecodeTiming.h"
 #include "InflateData.h"
 #include "XOBLibraryHeap.h"
 #include "XOBPngImageStream.h"
@@ -225,11 +223,6 @@ void RegisterInflateBenchmarks() {
             benchmark::RegisterBenchmark(name.c_str(), TimeInflate, std::string(set), inflater);
         }
     }
-    benchmark::RegisterBenchmark("PNG/CreateFromFile/streamed-icons", [](benchmark::State& state) {
-        if (const auto* icons = MadeOrSkipped(state, StreamedIcons)) {
-            TimeCreateFromFiles(state, *icons, DecodeWithLibpng);
-        }
-    });
 }
 
 }  // namespace kyrut_bench

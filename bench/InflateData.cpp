@@ -11,7 +11,7 @@
 
 namespace kyrut_bench {
 
-const char* const kInflateSets[4] = {"streamed-icons", "icons16", "large", "split4096"};
+const char* const kInflateSets[4] = {"icons", "icons16", "large", "split4096"};
 
 namespace {
 
@@ -133,39 +133,13 @@ std::vector<ImageData> FromCorpus(const std::vector<CorpusFile>& files) {
     return set;
 }
 
-// The decoder's rule (XOBPngDecoder.cpp): an interlaced image, and a plain
-// one whose whole inflate would need more than a fifth of its pixels and file
-// beyond its pixels, is inflated in pieces.
-bool DecodesInPieces(const XOBPngChunks& chunks, std::size_t fileBytes) {
-    const std::size_t pixelBytes = std::size_t{chunks.mHeader.mWidth} * chunks.mHeader.mHeight * 4;
-    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    const std::size_t inflateBytes = chunks.mFilteredBytes + joinedBytes;
-    const std::size_t extraBytes = inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
-    return chunks.mHeader.mInterlaced || extraBytes > (pixelBytes + fileBytes) / 5;
-}
-
 }  // namespace
-
-const std::vector<CorpusFile>& StreamedIcons() {
-    static const std::vector<CorpusFile> icons = [] {
-        std::vector<CorpusFile> streamed;
-        for (const CorpusFile& file : CorpusSet("png/icons")) {
-            XOBPngChunks chunks;
-            if (Walk(file.bytes, chunks) && DecodesInPieces(chunks, file.bytes.size())) {
-                streamed.push_back(file);
-            }
-        }
-        if (streamed.empty()) throw std::runtime_error("no icon of the corpus is streamed");
-        return streamed;
-    }();
-    return icons;
-}
 
 const std::vector<ImageData>& InflateSet(const std::string& name) {
     static std::map<std::string, std::vector<ImageData>> sets;
     std::vector<ImageData>& set = sets[name];
     if (!set.empty()) return set;
-    if (name == "streamed-icons") set = FromCorpus(StreamedIcons());
+    if (name == "icons") set = FromCorpus(CorpusSet("png/icons"));
     if (name == "icons16") set = MakeIcons16();
     if (name == "large") set = FromCorpus(CorpusSet("png/large"));
     if (name == "split4096") set = MakeSplit();

@@ -21,16 +21,12 @@ struct ImageData {
 
 // The sets that the inflaters are compared on, by name, made on first use
 // and kept for the life of the process (the made ones take a few seconds):
-//   streamed-icons  the corpus icons that the decoder inflates in pieces
-//                   (16-bit RGBA, and 8-bit ones split over many IDAT chunks)
+//   icons           the corpus's icons
 //   icons16         16-bit RGBA 48 x 48 icons, made from the corpus's
 //   large           the corpus's large images
 //   split4096       a 4096 x 4096 RGB picture in IDAT chunks of 8 KiB
 const std::vector<ImageData>& InflateSet(const std::string& name);
 extern const char* const kInflateSets[4];
-
-// The files of the corpus's icon set that the decoder inflates in pieces.
-const std::vector<CorpusFile>& StreamedIcons();
 
 }  // namespace kyrut_bench
 

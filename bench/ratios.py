@@ -102,7 +102,7 @@ def png_rows(table):
                       table.time(f"PNG/inflate-floor/{group}"), 1.3, kind)
 
 
-INFLATE_SETS = ["streamed-icons", "icons16", "large", "split4096"]
+INFLATE_SETS = ["icons", "icons16", "large", "split4096"]
 INFLATERS = ["zlib-pieces", "isal-pieces", "XOBPngImageStream"]
 
 
@@ -114,9 +114,6 @@ def inflate_rows(table):
         for inflater in INFLATERS:
             table.add(f"{inflater} / libdeflate whole, {name}",
                       table.time(f"Inflate/{inflater}/{name}"), whole, None, "info")
-    table.add("CreateFromFile streamed-icons / libdeflate whole",
-              table.time("PNG/CreateFromFile/streamed-icons"),
-              table.time("Inflate/libdeflate-whole/streamed-icons"), None, "info")
 
 
 def bmp_rows(table):

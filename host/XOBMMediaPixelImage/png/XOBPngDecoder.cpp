@@ -25,32 +25,6 @@ XOBImageLoadError FailOutOfMemory(const char* what) {
     return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for %s", what);
 }
 
-std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
-
-// A plain image inflated whole into its own pixel buffer needs this many
-// bytes beyond the pixels: for the filtered rows when they are longer than
-// the pixels, and for the compressed data joined from several IDAT chunks.
-std::size_t WholeExtraBytes(const XOBPngChunks& chunks) {
-    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    const std::size_t inflateBytes = Sum(chunks.mFilteredBytes, joinedBytes);
-    const std::size_t pixelBytes = PixelBytes(chunks.mHeader);
-    return inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
-}
-
-// An interlaced image, and a plain one whose whole inflate would hold more
-// than a fifth of its pixels and file beyond its pixels, or more than the
-// budget has left beside them, is inflated a piece at a time: a decode then
-// holds little more than the file and the pixels. So image data of any
-// length is read, within the file's limit, and none is refused for its length.
-bool DecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
-                     const XOBDecodeBudget& budget) {
-    const std::size_t pixelBytes = PixelBytes(chunks.mHeader);
-    const std::size_t extraBytes = WholeExtraBytes(chunks);
-    const std::size_t room = budget.Remaining();
-    return chunks.mHeader.mInterlaced || extraBytes > Sum(pixelBytes, fileBytes) / 5 ||
-           (pixelBytes <= room && extraBytes > room - pixelBytes);
-}
-
 // A plain image is inflated into its own pixel buffer, long enough for the
 // pixels and for the filtered rows together with, when the image data is
 // split over several IDAT chunks, the stream joined from them: the filtered
@@ -72,7 +46,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
     // the limits bound, and the joined data is part of the file.
     const std::size_t inflateBytes = filteredSize + joinedBytes;
     const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
-    rows.Start(header.mWidth);
+    rows.Start(header.mWidth, false);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
                               bufferBytes - pixelBytes);
@@ -124,8 +98,9 @@ XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
         return FailOutOfMemory("the row buffers");
     }
 
-    error = DecodesStreamed(chunks, size, budget) ? XOBDecodePngStreamed(chunks, rows, target)
-                                                  : DecodePlain(chunks, filteredSize, rows, target);
+    error = XOBPngDecodesStreamed(chunks, size, budget.Remaining())
+                ? XOBDecodePngStreamed(chunks, rows, target)
+                : DecodePlain(chunks, filteredSize, rows, target);
     if (error != XOBImageLoadError::kNone) return error;
 
     if (chunks.mPixelsPerMetreX != 0) {

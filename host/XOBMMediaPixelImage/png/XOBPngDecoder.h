@@ -35,15 +35,14 @@ XOBImageLoadError XOBCheckPngHead(const unsigned char* head, std::size_t fileSiz
 //
 // Memory, every byte of it charged to target.Budget(): besides the pixels,
 // the scratch rows (XOBPngRowDecoder) and the inflaters, each kept for the
-// process (a decode finding one in use makes its own). A plain image is inflated in one
-// call into its own pixel buffer, asked for with as many extra bytes as its
-// filtered rows (and the compressed data, joined, when it is split over
-// several IDAT chunks) need beyond the pixels, and trimmed back to them once
-// decoded; unless those extra bytes would pass a fifth of the pixels and the
-// file together (16-bit RGB and RGBA, and some split image data) or what the
-// budget has left, when it is decoded as an interlaced image always is:
-// inflated a piece of rows at a time (XOBPngStreamedPieceBytes), straight
-// from the chunks, and each piece unfiltered into the pixels before the next.
+// process (a decode finding one in use makes its own). A small plain image
+// is inflated in one call into its own pixel buffer, asked for with as many
+// extra bytes as its filtered rows (and the compressed data, joined, when it
+// is split over several IDAT chunks) need beyond the pixels, and trimmed back
+// to them once decoded. A large or interlaced one, or one whose extra bytes
+// would be too many (XOBPngDecodesStreamed says which), is inflated a piece
+// of rows at a time (XOBPngStreamedPieceBytes), straight from the chunks, and
+// each piece unfiltered into the pixels before the next.
 XOBImageLoadError XOBDecodePng(const unsigned char* data, std::size_t size,
                                const XOBImageLimits& limits, XOBDecodeTarget& target);
 

@@ -62,11 +62,27 @@ XOBImageLoadError FailAdler() {
 bool XOBPngImageStream::NextChunk() noexcept {
     if (mChunksLeft == 0) return false;
     const std::uint32_t length = XOBReadBigEndian32(mNextChunk);
-    // ISA-L only reads its input, through a pointer that is not const.
-    mState->next_in = const_cast<unsigned char*>(mNextChunk + kXOBPngChunkHeaderBytes);
-    mState->avail_in = length;  // a chunk's length is below 2^31
-    mNextChunk += kXOBPngChunkOverhead + std::size_t{length};
-    --mChunksLeft;
+    if (!mGather.Get() || length >= kXOBPngGatherBytes) {
+        // ISA-L only reads its input, through a pointer that is not const.
+        mState->next_in = const_cast<unsigned char*>(mNextChunk + kXOBPngChunkHeaderBytes);
+        mState->avail_in = length;  // a chunk's length is below 2^31
+        mNextChunk += kXOBPngChunkOverhead + std::size_t{length};
+        --mChunksLeft;
+        return true;
+    }
+    // The inflater has taken all its input before it is given more, so the
+    // buffer is free to refill.
+    std::size_t gathered = 0;
+    while (mChunksLeft > 0) {
+        const std::uint32_t size = XOBReadBigEndian32(mNextChunk);
+        if (size > kXOBPngGatherBytes - gathered) break;
+        std::memcpy(mGather.Get() + gathered, mNextChunk + kXOBPngChunkHeaderBytes, size);
+        gathered += size;
+        mNextChunk += kXOBPngChunkOverhead + std::size_t{size};
+        --mChunksLeft;
+    }
+    mState->next_in = mGather.Get();
+    mState->avail_in = static_cast<std::uint32_t>(gathered);
     return true;
 }
 
@@ -100,6 +116,13 @@ XOBImageLoadError XOBPngImageStream::Open(const XOBPngChunks& chunks,
     if (!mCharge) {
         mCharge.emplace(budget, kInflaterBytes);
         if (!mCharge->Charged()) return budget.FailOverBudget("the inflater", kInflaterBytes);
+    }
+    if (chunks.mImageChunkCount > 1 && !mGather.Get() &&
+        !mGather.Allocate(budget, kXOBPngGatherBytes)) {
+        if (budget.Refused()) {
+            return budget.FailOverBudget("the gathered image data", kXOBPngGatherBytes);
+        }
+        return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the image data");
     }
     if (!mKeptInflater && !mOwnInflater) {
         mKeptInflater = gKeptInflater.TryLock();

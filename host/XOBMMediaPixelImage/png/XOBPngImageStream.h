@@ -18,10 +18,16 @@ class XOBPngInflater;
 // destroyed it holds the streaming inflater kept for the process, or, when
 // another stream holds that one, an inflater of its own, and its budget is
 // charged all that time for the inflater's state, its window included (ISA-L's,
-// about 85 KiB, which it holds whole: ISA-L allocates nothing itself).
+// about 85 KiB, which it holds whole: ISA-L allocates nothing itself), and,
+// for image data split over several IDAT chunks, for a buffer of
+// kXOBPngGatherBytes that runs of short chunks are gathered into, so that
+// the inflater, whose every call costs it a copy of its history, is called
+// once for many short chunks rather than once for each.
 // The checks and their details are those of XOBInflatePngImageData: a damaged
 // stream, one that fails its Adler-32 check, or one that holds fewer or more
 // bytes than the filtered image gives kCorrupt.
+inline constexpr std::size_t kXOBPngGatherBytes = std::size_t(32) << 10;
+
 class XOBPngImageStream {
 public:
     XOBPngImageStream() noexcept;
@@ -40,8 +46,9 @@ public:
     XOBImageLoadError Close() noexcept;
 
 private:
-    // Moves the inflater's input to the next IDAT chunk of the run; false
-    // when the run is over.
+    // Moves the inflater's input to the next IDAT chunk of the run, where it
+    // lies, or to the run of short chunks from there on gathered; false when
+    // the run is over.
     bool NextChunk() noexcept;
     // Copies up to `size` bytes of image data from where the input stands.
     std::size_t Take(unsigned char* out, std::size_t size) noexcept;
@@ -56,6 +63,7 @@ private:
     XOBLockedState<XOBPngInflater> mKeptInflater;
     std::unique_ptr<XOBPngInflater> mOwnInflater;
     std::optional<XOBBudgetCharge> mCharge;
+    XOBChargedBuffer mGather;
     inflate_state* mState = nullptr;
     const unsigned char* mNextChunk = nullptr;  // the length field of the chunk after the input's
     std::size_t mChunksLeft = 0;                // after the input's

@@ -60,10 +60,11 @@ void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::u
     }
 }
 
-void XOBPngRowDecoder::Start(std::uint32_t width) noexcept {
+void XOBPngRowDecoder::Start(std::uint32_t width, bool apart) noexcept {
     // The rows go round the scratch rows, the one above always the one before
     // mNext.
     mWidth = width;
+    mApart = apart;
     std::memset(mRows[mScratchRows - 1], 0, mHeader.RowBytes(width));
     mAbove = mRows[mScratchRows - 1];
     mNext = 0;
@@ -119,7 +120,7 @@ bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t 
     const std::size_t rowBytes = mHeader.RowBytes(width);
     const std::size_t filteredBytes = rowBytes + 1;
     const int stride = mHeader.FilterStride();
-    const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mHeader.mInterlaced;
+    const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mApart;
     // Four rows run side by side where the path has a routine for them and
     // that pays; other rows are taken two at a time, which lets two Paeth rows
     // run side by side.

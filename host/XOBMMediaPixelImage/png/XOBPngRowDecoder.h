@@ -25,18 +25,19 @@ public:
     bool Allocate(XOBDecodeBudget& budget) noexcept;
 
     // Starts an image, or an Adam7 pass, of `width` pixels a row: its first
-    // row is filtered against a row of zeros.
-    void Start(std::uint32_t width) noexcept;
+    // row is filtered against a row of zeros. `apart` says that the filtered
+    // rows of the calls that follow never share a buffer with their output.
+    void Start(std::uint32_t width, bool apart) noexcept;
 
     // Decodes the next `height` rows since Start from `filtered`, which it
     // moves past them. Row j of the call goes to `out` + j * rowStep bytes,
     // its pixels `pixelStep` pixels apart; calls may follow each other, each
-    // with the rows its piece of the filtered data holds. A plain image's rows
-    // are unfiltered into scratch before they are written, so `out` may lie
-    // below the filtered data in the same buffer as long as each output row
-    // ends before the next filtered row starts. Adam7 passes, which never
-    // share a buffer with the image, are unfiltered straight into `out` where
-    // they can be (RGBA8, the pass of whole rows). False for an unknown filter
+    // with the rows its piece of the filtered data holds. Unless Start was told
+    // the rows lie apart, they are unfiltered into scratch before they are
+    // written, so `out` may lie below the filtered data in the same buffer as
+    // long as each output row ends before the next filtered row starts. Rows
+    // apart are unfiltered straight into `out` where they can be (RGBA8, whole
+    // rows of pixels side by side). False for an unknown filter
     // type, which FailFilterType then records.
     bool DecodeRows(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
                     std::size_t rowStep, std::uint32_t pixelStep) noexcept;
@@ -71,6 +72,7 @@ private:
     // Where the image or pass that Start began stands: its width, the row
     // above the next one, the scratch row that one goes to, and its number.
     std::uint32_t mWidth = 0;
+    bool mApart = false;
     const unsigned char* mAbove = nullptr;
     int mNext = 0;
     std::uint32_t mRow = 0;

@@ -9,12 +9,29 @@
 
 namespace {
 
-constexpr std::size_t kMaxPieceBytes = std::size_t(64) << 10;
+// Large enough that the inflater's calls and the unfilter's start of each
+// piece cost little, small enough to stay in the cache with the window.
+constexpr std::size_t kMaxPieceBytes = std::size_t(256) << 10;
 
 // A plain image as the one pass that holds every pixel.
 constexpr XOBPngAdam7Pass kWholeImage = {0, 0, 1, 1};
 
+std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_MAX : a + b; }
+
 }  // namespace
+
+bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
+                           std::size_t room) noexcept {
+    const XOBPngHeader& header = chunks.mHeader;
+    const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
+    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
+    const std::size_t inflateBytes = Sum(chunks.mFilteredBytes, joinedBytes);
+    const std::size_t extraBytes = inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
+    const std::size_t allowedExtra =
+        std::max(Sum(pixelBytes, fileBytes) / 5, kXOBPngWholeExtraMaxBytes);
+    return header.mInterlaced || chunks.mFilteredBytes > kXOBPngWholeInflateMaxBytes ||
+           extraBytes > allowedExtra || (pixelBytes <= room && extraBytes > room - pixelBytes);
+}
 
 std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rowBytes = header.RowBytes(header.mWidth) + 1;
@@ -62,7 +79,7 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
             std::min<std::size_t>(pieceBytes / filteredRowBytes, height));
         const std::size_t rowStep = pass.mStepY * imageRowBytes;
         unsigned char* out = pixels + pass.mY * imageRowBytes + std::size_t{pass.mX} * 4;
-        rows.Start(width);
+        rows.Start(width, true);
         for (std::uint32_t y = 0; y < height; y += rowsPerPiece) {
             const std::uint32_t count = std::min(rowsPerPiece, height - y);
             error = stream.Read(piece.Get(), count * filteredRowBytes);

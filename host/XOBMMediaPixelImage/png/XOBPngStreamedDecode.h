@@ -8,19 +8,32 @@
 
 class XOBPngRowDecoder;
 
+// True when XOBDecodePng inflates the image of `chunks`, from a file of
+// `fileBytes` bytes whose decode budget has `room` bytes left, a piece at a
+// time (XOBDecodePngStreamed) rather than whole in one call into its pixel
+// buffer: when it is interlaced; when its filtered rows pass
+// kXOBPngWholeInflateMaxBytes, which a whole inflate would push out of the
+// cache before unfiltering them; or when the bytes a whole inflate needs
+// beyond the pixels (for filtered rows longer than the pixels, and for the
+// compressed data joined from several IDAT chunks) pass both a fifth of the
+// pixels and the file together and kXOBPngWholeExtraMaxBytes, or what the
+// budget has left beside the pixels.
+inline constexpr std::size_t kXOBPngWholeInflateMaxBytes = std::size_t(1) << 20;
+inline constexpr std::size_t kXOBPngWholeExtraMaxBytes = std::size_t(128) << 10;
+bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
+                           std::size_t room) noexcept;
+
 // Decodes an image whose filtered data is inflated a piece of whole rows at a
 // time, straight from its IDAT chunks, each piece unfiltered and expanded into
-// the pixels before the next one is inflated: the way for an interlaced image
-// and for one whose filtered rows are much longer than its pixels (16-bit
-// samples), which would otherwise hold the filtered image whole beside or
-// inside the pixels. Asks target for the pixels alone. Gives kNone, kCorrupt
+// the pixels while it is still in the cache, before the next one is inflated.
+// Asks target for the pixels alone. Gives kNone, kCorrupt
 // (damaged image data, or an unknown filter type with its row, and pass when
 // interlaced, in the detail) or kOutOfMemory.
 XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDecoder& rows,
                                        XOBDecodeTarget& target) noexcept;
 
 // The bytes of filtered data XOBDecodePngStreamed holds at once: a sixteenth
-// of the pixels, up to 64 KiB, in an even count of rows and never less than
+// of the pixels, up to 256 KiB, in an even count of rows and never less than
 // two rows (or the image's one).
 std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept;
 

@@ -332,16 +332,32 @@ inline void QuadStore(Byte* row, std::ptrdiff_t pixel, std::size_t size, std::ui
     if (at < size) std::memcpy(row + at, &value, S);
 }
 
+// One step of four rows that all have filter `Same`, Paeth or Average, or of
+// rows of any filters (`Same` 0) by their masks. Rows of one filter, the
+// commonest quads by far, are spared the work of choosing between filters.
+template <unsigned Same>
+inline __m128i QuadStepOf(__m128i left, __m128i up, __m128i upLeft, __m128i delta,
+                          const QuadMasks& masks) {
+    if constexpr (Same == 4) {
+        return PaethStep(left, up, upLeft, delta);
+    } else if constexpr (Same == 3) {
+        return _mm_add_epi8(_mm_srli_epi16(_mm_add_epi16(left, up), 1), delta);
+    } else {
+        return QuadStep(left, up, upLeft, delta, masks);
+    }
+}
+
 // Four rows of 3- or 4-byte pixels, each with its own filter: at step t row k
 // is at its pixel t - k, rows 0 and 1 in the low and high halves of `upper`,
 // rows 2 and 3 in those of `lower`. A row's up neighbour is the pixel the row
 // above had the step before, one half over, and its up-left the up of the
 // step before; every move stays inside 128 bits. Rows before their first
-// pixel, or past their last, run on zeros and store nothing. The steps where
-// every row is inside and has a byte past its pixel take the short path.
-template <int S>
-void Quad(const unsigned* types, const Byte* const* filtered, const Byte* __restrict previous,
-          Byte* const* rows, std::size_t size) {
+// pixel, or past their last, run on zeros (which every filter keeps zero) and
+// store nothing. The steps where every row is inside and has a byte past its
+// pixel take the short path.
+template <int S, unsigned Same>
+void QuadRows(const unsigned* types, const Byte* const* filtered, const Byte* __restrict previous,
+              Byte* const* rows, std::size_t size) {
     const QuadMasks upperMasks = QuadMasksOf(types[0], types[1]);
     const QuadMasks lowerMasks = QuadMasksOf(types[2], types[3]);
     const __m128i zero = _mm_setzero_si128();
@@ -358,8 +374,10 @@ void Quad(const unsigned* types, const Byte* const* filtered, const Byte* __rest
         const __m128i lowerUp =
             _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(upper), _mm_castsi128_pd(lower), 1));
 #endif
-        upper = QuadStep(upper, upperUp, upperUpLeft, _mm_unpacklo_epi8(deltas, zero), upperMasks);
-        lower = QuadStep(lower, lowerUp, lowerUpLeft, _mm_unpackhi_epi8(deltas, zero), lowerMasks);
+        upper = QuadStepOf<Same>(upper, upperUp, upperUpLeft, _mm_unpacklo_epi8(deltas, zero),
+                                 upperMasks);
+        lower = QuadStepOf<Same>(lower, lowerUp, lowerUpLeft, _mm_unpackhi_epi8(deltas, zero),
+                                 lowerMasks);
         upperUpLeft = upperUp;
         lowerUpLeft = lowerUp;
         return _mm_packus_epi16(upper, lower);
@@ -394,6 +412,19 @@ void Quad(const unsigned* types, const Byte* const* filtered, const Byte* __rest
         for (int k = 0; k < 4; ++k) std::memcpy(rows[k] + (t - k) * S, &out[k], 4);
     }
     for (; t < pixels + 3; ++t) edgeStep(t);
+}
+
+template <int S>
+void Quad(const unsigned* types, const Byte* const* filtered, const Byte* __restrict previous,
+          Byte* const* rows, std::size_t size) {
+    const bool same = types[1] == types[0] && types[2] == types[0] && types[3] == types[0];
+    if (same && types[0] == 4) {
+        QuadRows<S, 4>(types, filtered, previous, rows, size);
+    } else if (same && types[0] == 3) {
+        QuadRows<S, 3>(types, filtered, previous, rows, size);
+    } else {
+        QuadRows<S, 0>(types, filtered, previous, rows, size);
+    }
 }
 
 template <int S>

@@ -13,6 +13,7 @@
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
+#include "XOBPngUnfilter.h"
 
 namespace {
 
@@ -151,14 +152,12 @@ Bytes ExpectedRgba(const Bytes& samples, int colorType, int bitDepth) {
     return rgba;
 }
 
-// A plain image is inflated into its own pixel buffer, made longer than the
-// pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16, RGBA16), or
-// they and the compressed data joined from several IDAT chunks, need it, and
-// unfiltered in place; unless that would hold more than a fifth of the
-// pixels and the file beyond the pixels, when it is inflated a piece at a
-// time into a buffer of the pixels alone. Rows are taken two at a time (an
-// odd last row alone): every format, mix of filters and row count from one
-// up, in one IDAT or split, gives the pixels whatever the buffer held, in a
+// A small plain image is inflated into its own pixel buffer, made longer
+// than the pixels when its filtered rows (RGBA8, gray-alpha 16, RGB16,
+// RGBA16), or they and the compressed data joined from several IDAT chunks,
+// need it, and unfiltered in place. Rows are taken two at a time (an odd
+// last row alone): every format, mix of filters and row count from one up,
+// in one IDAT or split, gives the pixels whatever the buffer held, in a
 // buffer trimmed back to exactly the pixels.
 TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
     struct Format {
@@ -197,13 +196,12 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
                         const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
                                                      (piece ? stream.size() : 0);
                         const std::size_t extra = inflated > pixelBytes ? inflated - pixelBytes : 0;
-                        const bool whole = extra <= (pixelBytes + file.size()) / 5;
                         for (unsigned char fill : {0x00, 0xff}) {
                             PngTestTarget target(fill);
                             ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone);
                             EXPECT_EQ(target.mPixels,
                                       ExpectedRgba(samples, format.mColorType, format.mBitDepth));
-                            EXPECT_EQ(target.mExtraBytes, whole ? extra : 0);
+                            EXPECT_EQ(target.mExtraBytes, extra);
                             EXPECT_EQ(target.mTrims, target.mExtraBytes > 0 ? 1 : 0);
                         }
                     }
@@ -211,6 +209,56 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
             }
         }
     }
+}
+
+// A plain image whose filtered rows are too long to inflate whole goes a
+// piece of rows at a time, each piece unfiltered into the pixels before the
+// next is inflated, RGBA8 rows straight into them, the row above a piece's
+// first the last of the piece before. Every piece but the last holds the
+// same even count of rows (30 here for RGBA, 40 for RGB), so a mix of filters
+// whose length shares no factor with it, its runs of Paeth taken four rows
+// at a time, meets a piece's end at every phase; the last piece is short,
+// odd or even. On every unfilter path, in one IDAT or in chunks that end
+// inside rows: chunks short enough to be gathered for the inflater, and ones
+// long enough to be read where they lie, the short one that ends the run then
+// gathered.
+TEST(PngDecode, LargeImagesDecodeAPieceOfRowsAtATime) {
+    struct Case {
+        int mColorType;
+        int mStride;
+        std::uint32_t mWidth;
+        std::uint32_t mHeight;
+    };
+    const Case cases[] = {{6, 4, 600, 501}, {6, 4, 600, 494}, {2, 3, 800, 499}};
+    const std::vector<unsigned> mix = {4, 4, 4, 4, 3, 1, 4, 4, 2, 0, 4};
+    std::vector<XOBPngUnfilterPath> paths;
+    for (XOBPngUnfilterPath path :
+         {XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2, XOBPngUnfilterPath::kAvx2}) {
+        if (XOBUsePngUnfilterPath(path)) paths.push_back(path);
+    }
+    for (const Case& c : cases) {
+        const std::size_t rowBytes = std::size_t{c.mWidth} * c.mStride;
+        const Bytes samples = Pattern(rowBytes * c.mHeight);
+        const Bytes stream = ZlibCompress(FilterRows(samples, rowBytes, c.mStride, mix));
+        const Bytes expected = ExpectedRgba(samples, c.mColorType, 8);
+        for (std::size_t piece : {std::size_t{0}, std::size_t{4099}, std::size_t{40000}}) {
+            std::vector<Bytes> chunks = {Header(c.mWidth, c.mHeight, 8, c.mColorType)};
+            for (const Bytes& chunk : ImageChunks(stream, piece)) chunks.push_back(chunk);
+            chunks.push_back(Chunk("IEND", {}));
+            const Bytes file = File(chunks);
+            for (XOBPngUnfilterPath path : paths) {
+                SCOPED_TRACE(testing::Message() << "colour type " << c.mColorType << ", "
+                                                << c.mWidth << " x " << c.mHeight << ", chunks of "
+                                                << piece << ", path " << static_cast<int>(path));
+                XOBUsePngUnfilterPath(path);
+                PngTestTarget target(0xa5);
+                ASSERT_EQ(Decode(file, target), XOBImageLoadError::kNone) << XOBLoadErrorDetail();
+                EXPECT_EQ(target.mExtraBytes, 0u);
+                EXPECT_TRUE(target.mPixels == expected);
+            }
+        }
+    }
+    XOBUsePngUnfilterPath(XOBBestPngUnfilterPath());
 }
 
 // Every size up to two Adam7 blocks a side, so that every pass is empty,
@@ -498,8 +546,8 @@ TEST(PngDecode, FailuresAfterTheBufferIsGivenDoNotTrimIt) {
 // Image data of any length is read, within the file's limit, and none is
 // refused for its length: more than the joined copy of several IDAT chunks
 // should cost is inflated as it streams, straight from the chunks, with no
-// copy. Here 64 KiB of zeros after the zlib stream of a 1 x 1 image (past a
-// fifth of the pixels and the file), and a 128 x 128 image whose stream,
+// copy. Here 192 KiB of zeros after the zlib stream of a 1 x 1 image (past
+// the 128 KiB allowed beyond the pixels), and a 128 x 128 image whose stream,
 // with 1.25 MiB of zeros after it, would pass what the budget has left.
 TEST(PngDecode, LongImageDataIsStreamedNotRefused) {
     struct Case {
@@ -512,7 +560,7 @@ TEST(PngDecode, LongImageDataIsStreamedNotRefused) {
     XOBImageLimits small;
     small.mMaxDecodedBytes = std::size_t{128} * 128 * 4;
     const std::vector<Case> cases = {
-        {"1 x 1", 1, std::size_t(64) << 10, 0, XOBImageLimits()},
+        {"1 x 1", 1, std::size_t(192) << 10, 0, XOBImageLimits()},
         {"over the budget", 128, std::size_t(5) << 18, std::size_t(6) << 20, small},
     };
     for (const Case& c : cases) {
@@ -534,20 +582,25 @@ TEST(PngDecode, LongImageDataIsStreamedNotRefused) {
     }
 }
 
-// Damaged image data of an image inflated in pieces (16-bit RGBA) says what
-// is wrong as a whole inflate does, in one IDAT or split into pieces of a
-// few bytes, so that the zlib header and the checksum straddle chunks.
+// Damaged image data of an image inflated in pieces (16-bit RGBA, its
+// filtered rows too long to inflate whole, two rows a piece) says what is
+// wrong as a whole inflate does, in one IDAT or split into pieces of a few
+// bytes, so that the zlib header and the checksum straddle chunks.
 TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
-    constexpr std::uint32_t kSide = 3;
-    const Bytes samples = Pattern(kSide * kSide * 8);
-    const Bytes rows = FilterRows(samples, kSide * 8, 8, {4, 1, 3});
+    constexpr std::uint32_t kWidth = 16384;
+    constexpr std::uint32_t kHeight = 3;
+    constexpr std::size_t kRowBytes = kWidth * 8 + 1;
+    const Bytes samples = Pattern(kWidth * kHeight * 8);
+    const Bytes rows = FilterRows(samples, kWidth * 8, 8, {4, 1, 3});
     Bytes badFilter = rows;
-    badFilter[2 * (kSide * 8 + 1)] = 5;
+    badFilter[2 * kRowBytes] = 5;
     Bytes badChecksum = ZlibCompress(rows);
     badChecksum.back() ^= 1;
     const Bytes complete = ZlibCompress(rows);
     const Bytes noChecksum(complete.begin(), complete.end() - 4);
     const Bytes cut(complete.begin(), complete.begin() + static_cast<long>(complete.size() / 2));
+    Bytes presetDictionary = complete;
+    presetDictionary[1] = 0xbb;  // 0x78bb is a multiple of 31
     const std::vector<std::pair<Bytes, std::string>> cases = {
         {complete, ""},
         {ZlibCompress(badFilter), "unknown filter type 5 in row 2"},
@@ -556,15 +609,15 @@ TEST(PngDecode, StreamedImageDataSaysWhatIsWrong) {
         {cut, "damaged or truncated deflate data in the image data"},
         {ZlibCompress(Bytes(rows.begin(), rows.end() - 1)), "image data ends before the last row"},
         // Ends where a piece of rows does, its Adler-32 that of the rows it holds.
-        {ZlibCompress(Bytes(rows.begin(), rows.end() - (kSide * 8 + 1))),
+        {ZlibCompress(Bytes(rows.begin(), rows.end() - kRowBytes)),
          "image data ends before the last row"},
         {ZlibCompress(Bytes(rows.size() + 1, 0)),
-         "image data holds more than the 75 filtered bytes"},
-        {Bytes{0x78}, "image data has no zlib header"},
+         "image data holds more than the 393219 filtered bytes"},
+        {presetDictionary, "image data asks for a preset dictionary"},
     };
     for (const auto& [stream, detail] : cases) {
         for (std::size_t piece : {std::size_t{0}, std::size_t{3}}) {
-            std::vector<Bytes> chunks = {Header(kSide, kSide, 16, 6)};
+            std::vector<Bytes> chunks = {Header(kWidth, kHeight, 16, 6)};
             for (const Bytes& chunk : ImageChunks(stream, piece)) chunks.push_back(chunk);
             chunks.push_back(Chunk("IEND", {}));
             PngTestTarget target;

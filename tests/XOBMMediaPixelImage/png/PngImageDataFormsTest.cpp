@@ -16,8 +16,8 @@
 // files damaged only after their image data: libpng, libspng and the
 // browsers show them, and so must we, with every pixel of the image. Each is
 // made byte by byte around three images that take the decoder's three ways:
-// 8-bit RGB inflated whole, 16-bit RGBA inflated in pieces, and an
-// interlaced one.
+// 8-bit RGB inflated whole, 16-bit RGBA inflated in pieces (its filtered rows
+// too long to inflate whole, two rows a piece), and an interlaced one.
 namespace {
 
 using png_test::Bytes;
@@ -216,7 +216,7 @@ std::vector<Form> DamageAfterTheImageData() {
 std::vector<Image> Images() {
     return {
         {"8-bit RGB", 7, 5, 8, 2, false},
-        {"16-bit RGBA", 5, 4, 16, 6, false},
+        {"16-bit RGBA", 8191, 5, 16, 6, false},
         {"8-bit RGB interlaced", 7, 5, 8, 2, true},
     };
 }
