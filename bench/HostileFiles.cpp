@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BmpTestFiles.h"
 #include "KYRUtBmpWriter.h"
 #include "KYRUtPngWriter.h"
 #include "XOBBmpHuffmanCodes.h"
@@ -209,17 +210,6 @@ HostileFile Refused(HostileFile file) {
     return file;
 }
 
-kyrut_test::BmpFile BmpHeader(std::uint32_t headerSize, std::int32_t width, std::int32_t height,
-                              std::uint32_t bitCount, std::uint32_t compression) {
-    kyrut_test::BmpFile bmp;
-    bmp.headerSize = headerSize;
-    bmp.width = width;
-    bmp.height = height;
-    bmp.bitCount = bitCount;
-    bmp.compression = compression;
-    return bmp;
-}
-
 // Bits appended high bit first, as the Huffman coding reads them.
 class BitWriter {
 public:
@@ -236,28 +226,21 @@ private:
     std::size_t mBits = 0;
 };
 
-const char* Code(bool white, int run) {
-    for (const XOBBmpHuffmanCode& code : white ? kXOBBmpWhiteCodes : kXOBBmpBlackCodes) {
-        if (code.mRun == run) return code.mBits;
-    }
-    return "";
-}
-
 // OS/2 Huffman 1D, 8 x 1 white pixels: a make-up code of 64, then 250 MiB of
 // make-up codes of 64 that paint nothing past the row's end, then a
 // terminating code of 0 that ends the row.
 HostileFile HuffmanMakeUpBomb() {
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpOs2v2HeaderSize, 8, 1, 1, 3);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, 8, 1, 1, 3);
     bmp.palette = {0xffffff, 0x000000};
     BitWriter pattern;  // eight 5-bit codes: 5 whole bytes
-    for (int i = 0; i < 8; ++i) pattern.Put(Code(true, 64));
+    for (int i = 0; i < 8; ++i) pattern.Put(bmp_test::HuffmanCode(true, 64));
     const Bytes unit = pattern.Take();
     bmp.pixels.resize(kFillBytes);
     for (std::size_t at = 0; at < kFillBytes; at += unit.size()) {
         std::memcpy(&bmp.pixels[at], unit.data(), unit.size());
     }
     BitWriter end;
-    end.Put(Code(true, 0));
+    end.Put(bmp_test::HuffmanCode(true, 0));
     const Bytes endBytes = end.Take();
     bmp.pixels.insert(bmp.pixels.end(), endBytes.begin(), endBytes.end());
     return Refused(BmpOf(bmp, true));
@@ -267,13 +250,13 @@ HostileFile HuffmanMakeUpBomb() {
 // black by turns, 4096 x 4096.
 HostileFile HuffmanOnePixelRuns() {
     constexpr int kSide = 4096;
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpOs2v2HeaderSize, kSide, kSide, 1, 3);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, kSide, kSide, 1, 3);
     bmp.palette = {0xffffff, 0x000000};
     BitWriter bits;
     for (int y = 0; y < kSide; ++y) {
         for (int x = 0; x < kSide; x += 2) {
-            bits.Put(Code(true, 1));
-            bits.Put(Code(false, 1));
+            bits.Put(bmp_test::HuffmanCode(true, 1));
+            bits.Put(bmp_test::HuffmanCode(false, 1));
         }
     }
     bmp.pixels = bits.Take();
@@ -284,11 +267,11 @@ HostileFile HuffmanOnePixelRuns() {
 // pixel and an end of line.
 HostileFile HuffmanTallNarrow() {
     constexpr int kHeight = 1000000;
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
     bmp.palette = {0xffffff, 0x000000};
     BitWriter bits;
     for (int y = 0; y < kHeight; ++y) {
-        bits.Put(Code(true, 1));
+        bits.Put(bmp_test::HuffmanCode(true, 1));
         bits.Put(kXOBBmpHuffmanEndOfLine);
     }
     bmp.pixels = bits.Take();
@@ -297,13 +280,13 @@ HostileFile HuffmanTallNarrow() {
 
 // The same for rows stored as they are: 1 x 1,000,000 at 24 bits.
 HostileFile BmpTallNarrow() {
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, 1, 1000000, 24, 0);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpInfoHeaderSize, 1, 1000000, 24, 0);
     bmp.pixels.assign(BmpStride(1, 24) * 1000000, 0x5a);
     return BmpOf(bmp, true);
 }
 
 kyrut_test::BmpFile Rle8(std::int32_t width, std::int32_t height) {
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, width, height, 8, 1);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpInfoHeaderSize, width, height, 8, 1);
     for (std::uint32_t i = 0; i < 256; ++i) bmp.palette.push_back(i * 0x010101u);
     return bmp;
 }
@@ -338,7 +321,7 @@ HostileFile Rle8StandingJumps() { return Refused(Rle8Filled({0, 2, 0, 0})); }
 
 // 64-bit pixels, 4096 x 4096: 128 MiB of samples for 64 MiB of image.
 HostileFile Bmp64Bit() {
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, 4096, 4096, 64, 0);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpInfoHeaderSize, 4096, 4096, 64, 0);
     bmp.pixels.resize(BmpStride(4096, 64) * 4096);
     for (std::size_t i = 0; i < bmp.pixels.size(); ++i) {
         bmp.pixels[i] = static_cast<unsigned char>(i % 8 == 7 ? 0x20 : i * 7);
@@ -348,7 +331,7 @@ HostileFile Bmp64Bit() {
 
 // A header of 20000 x 20000 pixels, over the limits, then 16 MiB of rows.
 HostileFile BmpHugeClaim() {
-    kyrut_test::BmpFile bmp = BmpHeader(kXOBBmpInfoHeaderSize, 20000, 20000, 24, 0);
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpInfoHeaderSize, 20000, 20000, 24, 0);
     bmp.pixels.assign(16 * kMiB, 0x5a);
     return Refused(BmpOf(bmp, false));
 }
