@@ -52,7 +52,6 @@ bool ReadShortRecord(const unsigned char* data, std::size_t size, std::size_t at
 }  // namespace
 
 bool XOBGifFile::SkipExtensions(const unsigned char*& graphicControlBlock) noexcept {
-    constexpr unsigned char kGraphicControlLabel = 0xf9;
     // Held in registers: the store to graphicControlBlock could alias members.
     const unsigned char* const data = mData;
     const std::size_t size = mSize;
@@ -80,7 +79,7 @@ bool XOBGifFile::SkipExtensions(const unsigned char*& graphicControlBlock) noexc
             if (!next) break;
             at = *next;
         }
-        if (data[last + 1] == kGraphicControlLabel) {
+        if (data[last + 1] == GRAPHICS_EXT_FUNC_CODE) {
             sawGraphicControl = true;
             graphicControlBlock = data[last + 2] > 0 ? data + last + 2 : nullptr;
         }

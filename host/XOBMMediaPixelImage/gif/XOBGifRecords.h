@@ -10,7 +10,6 @@
 inline constexpr std::size_t kXOBGifVersionBytes = 6;
 // The signature and the logical screen descriptor.
 inline constexpr std::size_t kXOBGifHeaderBytes = 13;
-inline constexpr std::size_t kXOBGifScreenFlagsAt = 10;
 inline constexpr std::size_t kXOBGifImageDescriptorBytes = 10;
 inline constexpr std::size_t kXOBGifImageFlagsAt = 9;
 inline constexpr unsigned char kXOBGifExtensionIntroducer = 0x21;
