@@ -17,10 +17,6 @@ namespace {
 // 258-byte match, four times a byte); image data claiming more is cut short.
 constexpr std::size_t kMaxInflateRatio = 1032;
 
-std::size_t PixelBytes(const XOBPngHeader& header) {
-    return std::size_t{header.mWidth} * header.mHeight * 4;
-}
-
 XOBImageLoadError FailOutOfMemory(const char* what) {
     return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for %s", what);
 }
@@ -40,7 +36,7 @@ XOBImageLoadError FailOutOfMemory(const char* what) {
 XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSize,
                               XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
     const XOBPngHeader& header = chunks.mHeader;
-    const std::size_t pixelBytes = PixelBytes(header);
+    const std::size_t pixelBytes = header.PixelBytes();
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
     // No overflow: the filtered rows are about as long as the pixels, which
     // the limits bound, and the joined data is part of the file.

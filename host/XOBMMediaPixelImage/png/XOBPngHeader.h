@@ -30,6 +30,9 @@ struct XOBPngHeader {
     int FilterStride() const noexcept { return BitsPerPixel() < 8 ? 1 : BitsPerPixel() / 8; }
     // Bytes of one row of `pixels` pixels, filter-type byte not counted.
     std::size_t RowBytes(std::uint32_t pixels) const noexcept;
+    // Bytes of the decoded image, RGBA8: within a std::size_t once the header
+    // has passed the limits.
+    std::size_t PixelBytes() const noexcept { return std::size_t{mWidth} * mHeight * 4; }
 };
 
 // Reads the 13 bytes of an IHDR chunk: kNone, or kCorrupt with the field that

@@ -23,7 +23,7 @@ std::size_t Sum(std::size_t a, std::size_t b) { return a > SIZE_MAX - b ? SIZE_M
 bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
                            std::size_t room) noexcept {
     const XOBPngHeader& header = chunks.mHeader;
-    const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
+    const std::size_t pixelBytes = header.PixelBytes();
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
     const std::size_t inflateBytes = Sum(chunks.mFilteredBytes, joinedBytes);
     const std::size_t extraBytes = inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
@@ -35,7 +35,7 @@ bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
 
 std::size_t XOBPngStreamedPieceBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rowBytes = header.RowBytes(header.mWidth) + 1;
-    const std::size_t pixelBytes = std::size_t{header.mWidth} * header.mHeight * 4;
+    const std::size_t pixelBytes = header.PixelBytes();
     // An even count, so that the rows go through the unfilter in pairs.
     const std::size_t rows =
         std::max<std::size_t>(std::min(kMaxPieceBytes, pixelBytes / 16) / rowBytes, 2);
@@ -59,8 +59,7 @@ XOBImageLoadError XOBDecodePngStreamed(const XOBPngChunks& chunks, XOBPngRowDeco
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight));
     if (!pixels) {
         if (budget.Refused()) {
-            return budget.FailOverBudget("the pixels",
-                                         std::size_t{header.mWidth} * header.mHeight * 4);
+            return budget.FailOverBudget("the pixels", header.PixelBytes());
         }
         return XOBFailLoad(XOBImageLoadError::kOutOfMemory, "out of memory for the pixels");
     }
