@@ -130,8 +130,10 @@ def bmp_rows(table):
                     table.add(f"stb_image / {label}", stb, time, 4, "at least")
                 elif group == "large":
                     # Large files are read from the file straight into the pixels:
-                    # no slower than a caller reading the file and decoding it.
-                    table.add(f"{label} / copy floor", time, floor, 2)
+                    # no slower than a caller reading the file and decoding it. The
+                    # in-cache copy is context only: against it the row measures the
+                    # page cache's read more than our code.
+                    table.add(f"{label} / copy floor", time, floor, None, "info")
                     table.add(f"stb_image / {label}", stb, time, 4, "at least")
                     table.add(f"{label} / read + CreateFromMemory", time,
                               table.time(f"BMP/read-then-CreateFromMemory/{depth}/{group}"), 1.1)
