@@ -1,5 +1,6 @@
 #include "XOBPngRowDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "XOBPngFormat.h"
@@ -19,15 +20,32 @@ int XOBPngRowDecoder::ScratchRows(const XOBPngHeader& header) noexcept {
     return quads ? kMaxScratchRows : 3;
 }
 
+std::uint32_t XOBPngRowDecoder::BandRows(const XOBPngHeader& header) noexcept {
+    const std::size_t rowBytes = header.RowBytes(header.mWidth);
+    if (rowBytes > kMaxNarrowRowBytes) return 0;
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(kMaxBandBytes / rowBytes, header.mHeight));
+}
+
 std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
     const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
-    return ScratchRows(header) * header.RowBytes(header.mWidth) + rgbaBytes;
+    const std::uint32_t bandRows = BandRows(header);
+    const std::size_t rows = bandRows > 0 ? std::size_t{bandRows} + 1 : ScratchRows(header);
+    return rows * header.RowBytes(header.mWidth) + rgbaBytes;
 }
 
 bool XOBPngRowDecoder::Allocate(XOBDecodeBudget& budget) noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
     unsigned char* const scratch = mScratch.Allocate(budget, ScratchBytes(mHeader));
     if (!scratch) return false;
+    mBandRows = BandRows(mHeader);
+    if (mBandRows > 0) {
+        // The row above the band, then the band.
+        mScratchRows = 1;
+        mRows[0] = scratch;
+        mRgba = scratch + (std::size_t{mBandRows} + 1) * rowBytes;
+        return true;
+    }
     mScratchRows = ScratchRows(mHeader);
     for (int i = 0; i < mScratchRows; ++i) mRows[i] = scratch + i * rowBytes;
     mRgba = mRows[mScratchRows - 1] + rowBytes;
@@ -113,9 +131,49 @@ bool XOBPngRowDecoder::DecodeQuad(const unsigned char* filtered, unsigned char* 
     return true;
 }
 
+bool XOBPngRowDecoder::DecodeBands(const unsigned char*& filtered, std::uint32_t height,
+                                   unsigned char* out, std::size_t rowStep,
+                                   std::uint32_t pixelStep) noexcept {
+    const std::uint32_t width = mWidth;
+    const std::size_t rowBytes = mHeader.RowBytes(width);
+    const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mApart;
+    // Rows that fill whole bytes, written one after the other, expand as one.
+    const bool together = pixelStep == 1 && rowStep == std::size_t{width} * 4 &&
+                          rowBytes * 8 == std::size_t{width} * mHeader.BitsPerPixel();
+    unsigned char* const band = mRows[0] + rowBytes;
+    while (height > 0) {
+        const std::uint32_t count = std::min(height, mBandRows);
+        unsigned char* const rows = direct ? out : band;
+        const std::size_t step = direct ? rowStep : rowBytes;
+        const std::uint32_t done = XOBUnfilterPngRows(filtered, count, mAbove, rows, step, rowBytes,
+                                                      mHeader.FilterStride());
+        if (done < count) return FailFilter(filtered[done * (rowBytes + 1)], mRow + done);
+        filtered += count * (rowBytes + 1);
+        if (direct) {
+            mAbove = out + (count - 1) * rowStep;
+        } else {
+            if (together) {
+                mExpander.Expand(band, out, count * width);
+            } else {
+                for (std::uint32_t k = 0; k < count; ++k) {
+                    Emit(band + k * rowBytes, out + k * rowStep, width, pixelStep);
+                }
+            }
+            // The band is filled again next, from the row above it.
+            std::memcpy(mRows[0], band + (count - 1) * rowBytes, rowBytes);
+            mAbove = mRows[0];
+        }
+        out += count * rowStep;
+        height -= count;
+        mRow += count;
+    }
+    return true;
+}
+
 bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t height,
                                   unsigned char* out, std::size_t rowStep,
                                   std::uint32_t pixelStep) noexcept {
+    if (mBandRows > 0) return DecodeBands(filtered, height, out, rowStep, pixelStep);
     const std::uint32_t width = mWidth;
     const std::size_t rowBytes = mHeader.RowBytes(width);
     const std::size_t filteredBytes = rowBytes + 1;

@@ -11,7 +11,9 @@
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (ScratchBytes: the rows being unfiltered and the one above them)
-// and one RGBA row for passes, whose pixels are spread out afterwards.
+// and one RGBA row for passes, whose pixels are spread out afterwards. Rows of
+// a narrow image go a band of many at a time, each band unfiltered in one
+// call and expanded in one where its rows lie side by side.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
@@ -54,6 +56,9 @@ private:
     // into `out` rows `rowStep` apart; false, doing nothing, otherwise.
     bool DecodeQuad(const unsigned char* filtered, unsigned char* out, std::size_t rowStep,
                     bool direct) noexcept;
+    // DecodeRows for a narrow image, a band of rows at a time.
+    bool DecodeBands(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
+                     std::size_t rowStep, std::uint32_t pixelStep) noexcept;
     // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
     void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
               std::uint32_t pixelStep) const noexcept;
@@ -65,7 +70,14 @@ private:
     static constexpr int kMaxScratchRows = 5;
     static constexpr std::uint32_t kMinQuadImageHeight = 32;
     static int ScratchRows(const XOBPngHeader& header) noexcept;
+    // An image whose rows are this short goes in bands of up to
+    // kMaxBandBytes, which its scratch holds in place of the rows above
+    // (mBandRows rows, 0 for a wider image), after the row above them.
+    static constexpr std::size_t kMaxNarrowRowBytes = 16;
+    static constexpr std::size_t kMaxBandBytes = std::size_t(8) << 10;
+    static std::uint32_t BandRows(const XOBPngHeader& header) noexcept;
     XOBChargedBuffer mScratch;
+    std::uint32_t mBandRows = 0;
     unsigned char* mRows[kMaxScratchRows] = {};
     int mScratchRows = 0;
     unsigned char* mRgba = nullptr;
