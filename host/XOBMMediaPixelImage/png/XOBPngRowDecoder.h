@@ -62,6 +62,12 @@ private:
     // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
     void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
               std::uint32_t pixelStep) const noexcept;
+    // Expands the `count` rows of a band as Emit would each: in one call where
+    // they fill whole bytes and follow each other in the image, through the
+    // RGBA rows of scratch as many at a time as they hold where they fill
+    // whole bytes but are spread out, else a row at a time.
+    void EmitBand(const unsigned char* band, std::uint32_t count, unsigned char* out,
+                  std::size_t rowStep, std::uint32_t pixelStep) const noexcept;
 
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
@@ -76,11 +82,13 @@ private:
     static constexpr std::size_t kMaxNarrowRowBytes = 16;
     static constexpr std::size_t kMaxBandBytes = std::size_t(8) << 10;
     static std::uint32_t BandRows(const XOBPngHeader& header) noexcept;
+    static std::size_t RgbaBytes(const XOBPngHeader& header) noexcept;
     XOBChargedBuffer mScratch;
     std::uint32_t mBandRows = 0;
     unsigned char* mRows[kMaxScratchRows] = {};
     int mScratchRows = 0;
     unsigned char* mRgba = nullptr;
+    std::size_t mRgbaBytes = 0;
     // Where the image or pass that Start began stands: its width, the row
     // above the next one, the scratch row that one goes to, and its number.
     std::uint32_t mWidth = 0;
