@@ -11,9 +11,9 @@
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (ScratchBytes: the rows being unfiltered and the one above them)
-// and one RGBA row for passes, whose pixels are spread out afterwards. Rows of
-// a narrow image go a band of many at a time, each band unfiltered in one
-// call and expanded in one where its rows lie side by side.
+// and RGBA rows for passes, whose pixels are spread out afterwards. Rows of a
+// narrow image go a band of many at a time, each band unfiltered in one call
+// and expanded in one where its rows lie side by side.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
@@ -78,7 +78,9 @@ private:
     static int ScratchRows(const XOBPngHeader& header) noexcept;
     // An image whose rows are this short goes in bands of up to
     // kMaxBandBytes, which its scratch holds in place of the rows above
-    // (mBandRows rows, 0 for a wider image), after the row above them.
+    // (mBandRows rows, 0 for a wider image), after the row above them. Its
+    // calls and dispatch would cost such rows more than their filters; longer
+    // rows gain more from running two or four side by side.
     static constexpr std::size_t kMaxNarrowRowBytes = 16;
     static constexpr std::size_t kMaxBandBytes = std::size_t(8) << 10;
     static std::uint32_t BandRows(const XOBPngHeader& header) noexcept;
@@ -88,7 +90,7 @@ private:
     unsigned char* mRows[kMaxScratchRows] = {};
     int mScratchRows = 0;
     unsigned char* mRgba = nullptr;
-    std::size_t mRgbaBytes = 0;
+    std::size_t mRgbaBytes = 0;  // RgbaBytes: one row, or for a narrow image a band's worth
     // Where the image or pass that Start began stands: its width, the row
     // above the next one, the scratch row that one goes to, and its number.
     std::uint32_t mWidth = 0;
