@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -65,6 +66,8 @@ struct PngShape {
     int bitDepth;
     int colourType;  // 6 RGBA (4 channels) or 0 gray (1 channel)
     bool interlaced;
+    // Each row's filter type drawn at random (a fixed sequence) rather than Paeth.
+    bool mixedFilters = false;
 
     std::size_t PixelBytes() const { return (colourType == 6 ? 4u : 1u) * bitDepth / 8; }
     // Each pass as {width, height}; the plain image as its one pass.
@@ -103,17 +106,19 @@ Bytes StoredZlib(const Bytes& raw) {
 }
 
 // A PNG of `shape` whose every row is Paeth filtered, the dearest filter to
-// undo, over zeros but for the first pixel of each pass: one colour, which
-// compresses as far as deflate goes (level 0: stored blocks). The stream goes
-// in IDAT chunks of `piece` bytes.
+// undo (or, for mixedFilters, filtered as drawn), over zeros but for the
+// first pixel of each pass: one colour, which compresses as far as deflate
+// goes (level 0: stored blocks). The stream goes in IDAT chunks of `piece`
+// bytes.
 Bytes PaethPng(const PngShape& shape, int level, std::size_t piece) {
     Deflater deflater(level);
     Bytes raw;  // for stored blocks
+    std::minstd_rand draw(1);
     for (const auto& [w, h] : shape.Passes()) {
         Bytes row(w * shape.PixelBytes() + 1, 0);
-        row[0] = 4;
         for (std::size_t i = 1; i <= shape.PixelBytes(); ++i) row[i] = 0x40 + 0x11 * i;
         for (std::uint32_t y = 0; y < h; ++y) {
+            row[0] = static_cast<unsigned char>(shape.mixedFilters ? draw() % 5 : 4);
             if (level == 0) raw.insert(raw.end(), row.begin(), row.end());
             if (level != 0) deflater.Add(row);
             std::memset(row.data() + 1, 0, shape.PixelBytes());
@@ -156,6 +161,10 @@ HostileFile PngZeroRuns() { return PngOf({8192, 8192, 8, 6, false}, Z_BEST_COMPR
 // The most rows for the fewest pixels: 1 x 1,000,000 gray, every row's
 // unfiltering and expansion a step of its own.
 HostileFile PngTallNarrow() { return PngOf({1, 1000000, 8, 0, false}, Z_BEST_COMPRESSION, kMiB); }
+// The same with every filter type, in an order no branch predictor follows.
+HostileFile PngTallNarrowMixedFilters() {
+    return PngOf({1, 1000000, 8, 0, false, true}, Z_BEST_COMPRESSION, kMiB);
+}
 
 // Stored deflate blocks, one byte of the stream an IDAT chunk: the most
 // chunks the image data can come in.
@@ -376,6 +385,7 @@ const std::vector<HostileCase>& HostileCases() {
         {"png-many-chunks", PngManyChunks, false},
         {"png-huge-claim", PngHugeClaim, false},
         {"png-tall-narrow", PngTallNarrow, false},
+        {"png-tall-narrow-mixed-filters", PngTallNarrowMixedFilters, false},
         {"bmp-huffman-make-up-bomb", HuffmanMakeUpBomb, true},
         {"bmp-huffman-one-pixel-runs", HuffmanOnePixelRuns, false},
         {"bmp-huffman-tall-narrow", HuffmanTallNarrow, false},

@@ -1,5 +1,6 @@
 #include "XOBPngRowDecoder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "XOBPngFormat.h"
@@ -19,15 +20,40 @@ int XOBPngRowDecoder::ScratchRows(const XOBPngHeader& header) noexcept {
     return quads ? kMaxScratchRows : 3;
 }
 
+std::uint32_t XOBPngRowDecoder::BandRows(const XOBPngHeader& header) noexcept {
+    const std::size_t rowBytes = header.RowBytes(header.mWidth);
+    if (rowBytes > kMaxNarrowRowBytes) return 0;
+    return static_cast<std::uint32_t>(
+        std::min<std::size_t>(kMaxBandBytes / rowBytes, header.mHeight));
+}
+
+// Passes expand into RGBA rows of scratch: one, or for a narrow image as
+// many as fit in a band's bytes.
+std::size_t XOBPngRowDecoder::RgbaBytes(const XOBPngHeader& header) noexcept {
+    if (!header.mInterlaced) return 0;
+    const std::size_t rowBytes = std::size_t{header.mWidth} * 4;
+    return std::max(rowBytes, std::min(kMaxBandBytes, BandRows(header) * rowBytes));
+}
+
 std::size_t XOBPngRowDecoder::ScratchBytes(const XOBPngHeader& header) noexcept {
-    const std::size_t rgbaBytes = header.mInterlaced ? std::size_t{header.mWidth} * 4 : 0;
-    return ScratchRows(header) * header.RowBytes(header.mWidth) + rgbaBytes;
+    const std::uint32_t bandRows = BandRows(header);
+    const std::size_t rows = bandRows > 0 ? std::size_t{bandRows} + 1 : ScratchRows(header);
+    return rows * header.RowBytes(header.mWidth) + RgbaBytes(header);
 }
 
 bool XOBPngRowDecoder::Allocate(XOBDecodeBudget& budget) noexcept {
     const std::size_t rowBytes = mHeader.RowBytes(mHeader.mWidth);
     unsigned char* const scratch = mScratch.Allocate(budget, ScratchBytes(mHeader));
     if (!scratch) return false;
+    mBandRows = BandRows(mHeader);
+    mRgbaBytes = RgbaBytes(mHeader);
+    if (mBandRows > 0) {
+        // The row above the band, then the band.
+        mScratchRows = 1;
+        mRows[0] = scratch;
+        mRgba = scratch + (std::size_t{mBandRows} + 1) * rowBytes;
+        return true;
+    }
     mScratchRows = ScratchRows(mHeader);
     for (int i = 0; i < mScratchRows; ++i) mRows[i] = scratch + i * rowBytes;
     mRgba = mRows[mScratchRows - 1] + rowBytes;
@@ -44,6 +70,18 @@ XOBImageLoadError XOBPngRowDecoder::FailFilterType(int pass) const noexcept {
                        mBadFilterRow, pass);
 }
 
+namespace {
+
+// Copies `width` RGBA pixels to `out`, `pixelStep` pixels apart.
+void Spread(const unsigned char* rgba, unsigned char* out, std::uint32_t width,
+            std::uint32_t pixelStep) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        std::memcpy(out + std::size_t{x} * pixelStep * 4, rgba + std::size_t{x} * 4, 4);
+    }
+}
+
+}  // namespace
+
 void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
                             std::uint32_t pixelStep) const noexcept {
     if (pixelStep == 1) {
@@ -55,8 +93,32 @@ void XOBPngRowDecoder::Emit(const unsigned char* row, unsigned char* out, std::u
         mExpander.Expand(row, mRgba, width);
         rgba = mRgba;
     }
-    for (std::uint32_t x = 0; x < width; ++x) {
-        std::memcpy(out + std::size_t{x} * pixelStep * 4, rgba + std::size_t{x} * 4, 4);
+    Spread(rgba, out, width, pixelStep);
+}
+
+void XOBPngRowDecoder::EmitBand(const unsigned char* band, std::uint32_t count, unsigned char* out,
+                                std::size_t rowStep, std::uint32_t pixelStep) const noexcept {
+    const std::uint32_t width = mWidth;
+    const std::size_t rowBytes = mHeader.RowBytes(width);
+    const std::size_t rgbaRowBytes = std::size_t{width} * 4;
+    const bool wholeBytes = rowBytes * 8 == std::size_t{width} * mHeader.BitsPerPixel();
+    if (wholeBytes && pixelStep == 1 && rowStep == rgbaRowBytes) {
+        mExpander.Expand(band, out, count * width);
+        return;
+    }
+    if (!wholeBytes || mExpander.IsIdentity()) {
+        for (std::uint32_t k = 0; k < count; ++k) {
+            Emit(band + k * rowBytes, out + k * rowStep, width, pixelStep);
+        }
+        return;
+    }
+    const auto chunk = static_cast<std::uint32_t>(mRgbaBytes / rgbaRowBytes);
+    for (std::uint32_t k = 0; k < count; k += chunk) {
+        const std::uint32_t rows = std::min(chunk, count - k);
+        mExpander.Expand(band + k * rowBytes, mRgba, rows * width);
+        for (std::uint32_t j = 0; j < rows; ++j) {
+            Spread(mRgba + j * rgbaRowBytes, out + (k + j) * rowStep, width, pixelStep);
+        }
     }
 }
 
@@ -113,9 +175,39 @@ bool XOBPngRowDecoder::DecodeQuad(const unsigned char* filtered, unsigned char* 
     return true;
 }
 
+bool XOBPngRowDecoder::DecodeBands(const unsigned char*& filtered, std::uint32_t height,
+                                   unsigned char* out, std::size_t rowStep,
+                                   std::uint32_t pixelStep) noexcept {
+    const std::size_t rowBytes = mHeader.RowBytes(mWidth);
+    const bool direct = mExpander.IsIdentity() && pixelStep == 1 && mApart;
+    unsigned char* const band = mRows[0] + rowBytes;
+    while (height > 0) {
+        const std::uint32_t count = std::min(height, mBandRows);
+        unsigned char* const rows = direct ? out : band;
+        const std::size_t step = direct ? rowStep : rowBytes;
+        const std::uint32_t done = XOBUnfilterPngRows(filtered, count, mAbove, rows, step, rowBytes,
+                                                      mHeader.FilterStride());
+        if (done < count) return FailFilter(filtered[done * (rowBytes + 1)], mRow + done);
+        filtered += count * (rowBytes + 1);
+        if (direct) {
+            mAbove = out + (count - 1) * rowStep;
+        } else {
+            EmitBand(band, count, out, rowStep, pixelStep);
+            // The band is filled again next, from the row above it.
+            std::memcpy(mRows[0], band + (count - 1) * rowBytes, rowBytes);
+            mAbove = mRows[0];
+        }
+        out += count * rowStep;
+        height -= count;
+        mRow += count;
+    }
+    return true;
+}
+
 bool XOBPngRowDecoder::DecodeRows(const unsigned char*& filtered, std::uint32_t height,
                                   unsigned char* out, std::size_t rowStep,
                                   std::uint32_t pixelStep) noexcept {
+    if (mBandRows > 0) return DecodeBands(filtered, height, out, rowStep, pixelStep);
     const std::uint32_t width = mWidth;
     const std::size_t rowBytes = mHeader.RowBytes(width);
     const std::size_t filteredBytes = rowBytes + 1;

@@ -11,7 +11,9 @@
 // Unfilters and expands the filtered rows of a PNG image, or of one Adam7
 // pass, straight into their places in the RGBA8 image. It holds rows of
 // scratch (ScratchBytes: the rows being unfiltered and the one above them)
-// and one RGBA row for passes, whose pixels are spread out afterwards.
+// and RGBA rows for passes, whose pixels are spread out afterwards. Rows of a
+// narrow image go a band of many at a time, each band unfiltered in one call
+// and expanded in one where its rows lie side by side.
 class XOBPngRowDecoder {
 public:
     XOBPngRowDecoder(const XOBPngHeader& header, const XOBPngRowExpander& expander) noexcept
@@ -54,9 +56,18 @@ private:
     // into `out` rows `rowStep` apart; false, doing nothing, otherwise.
     bool DecodeQuad(const unsigned char* filtered, unsigned char* out, std::size_t rowStep,
                     bool direct) noexcept;
+    // DecodeRows for a narrow image, a band of rows at a time.
+    bool DecodeBands(const unsigned char*& filtered, std::uint32_t height, unsigned char* out,
+                     std::size_t rowStep, std::uint32_t pixelStep) noexcept;
     // Expands the unfiltered `row` to `width` RGBA pixels at `out`, `pixelStep` apart.
     void Emit(const unsigned char* row, unsigned char* out, std::uint32_t width,
               std::uint32_t pixelStep) const noexcept;
+    // Expands the `count` rows of a band as Emit would each: in one call where
+    // they fill whole bytes and follow each other in the image, through the
+    // RGBA rows of scratch as many at a time as they hold where they fill
+    // whole bytes but are spread out, else a row at a time.
+    void EmitBand(const unsigned char* band, std::uint32_t count, unsigned char* out,
+                  std::size_t rowStep, std::uint32_t pixelStep) const noexcept;
 
     const XOBPngHeader& mHeader;
     const XOBPngRowExpander& mExpander;
@@ -65,10 +76,21 @@ private:
     static constexpr int kMaxScratchRows = 5;
     static constexpr std::uint32_t kMinQuadImageHeight = 32;
     static int ScratchRows(const XOBPngHeader& header) noexcept;
+    // An image whose rows are this short goes in bands of up to
+    // kMaxBandBytes, which its scratch holds in place of the rows above
+    // (mBandRows rows, 0 for a wider image), after the row above them. Its
+    // calls and dispatch would cost such rows more than their filters; longer
+    // rows gain more from running two or four side by side.
+    static constexpr std::size_t kMaxNarrowRowBytes = 16;
+    static constexpr std::size_t kMaxBandBytes = std::size_t(8) << 10;
+    static std::uint32_t BandRows(const XOBPngHeader& header) noexcept;
+    static std::size_t RgbaBytes(const XOBPngHeader& header) noexcept;
     XOBChargedBuffer mScratch;
+    std::uint32_t mBandRows = 0;
     unsigned char* mRows[kMaxScratchRows] = {};
     int mScratchRows = 0;
     unsigned char* mRgba = nullptr;
+    std::size_t mRgbaBytes = 0;  // RgbaBytes: one row, or for a narrow image a band's worth
     // Where the image or pass that Start began stands: its width, the row
     // above the next one, the scratch row that one goes to, and its number.
     std::uint32_t mWidth = 0;

@@ -55,6 +55,27 @@ void ExpandIndexed(const Byte* __restrict row, Byte* __restrict rgba, std::uint3
     }
 }
 
+// Opaque gray of 8 bits, sixteen pixels a step where the processor has SSE2.
+void ExpandGray8(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_t width,
+                 const std::uint32_t* __restrict table, std::uint64_t key) {
+    std::uint32_t x = 0;
+#if defined(__SSE2__)
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(Pixel(0, 0, 0, 255)));
+    for (; x + 16 <= width; x += 16) {
+        const __m128i gray = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i pairs[2] = {_mm_unpacklo_epi8(gray, gray), _mm_unpackhi_epi8(gray, gray)};
+        auto* out = reinterpret_cast<__m128i*>(rgba + 4 * std::size_t{x});
+        for (int k = 0; k < 2; ++k) {
+            _mm_storeu_si128(out + 2 * k,
+                             _mm_or_si128(_mm_unpacklo_epi16(pairs[k], pairs[k]), opaque));
+            _mm_storeu_si128(out + 2 * k + 1,
+                             _mm_or_si128(_mm_unpackhi_epi16(pairs[k], pairs[k]), opaque));
+        }
+    }
+#endif
+    ExpandIndexed<8>(row + x, rgba + 4 * std::size_t{x}, width - x, table, key);
+}
+
 void ExpandGray16(const Byte* __restrict row, Byte* __restrict rgba, std::uint32_t width,
                   const std::uint32_t*, std::uint64_t key) {
     for (std::uint32_t x = 0; x < width; ++x, row += 2, rgba += 4) {
@@ -196,7 +217,8 @@ XOBPngRowExpander::XOBPngRowExpander(const XOBPngChunks& chunks) noexcept {
                     const unsigned gray = v * 255 / maxSample;
                     mTable[v] = Pixel(gray, gray, gray, Alpha(keyed && v == key[0]));
                 }
-                mRoutine = IndexedRoutine(header.mBitDepth);
+                const bool opaque8 = header.mBitDepth == 8 && !keyed;
+                mRoutine = opaque8 ? ExpandGray8 : IndexedRoutine(header.mBitDepth);
             }
             break;
         case XOBPngColorType::kGrayAlpha:

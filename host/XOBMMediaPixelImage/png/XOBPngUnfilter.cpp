@@ -122,6 +122,77 @@ void Unfilter(const XOBPngUnfilterRoutines& routines, unsigned filterType, const
 
 constexpr auto kPaeth = static_cast<unsigned>(XOBPngFilter::kPaeth);
 
+// Unfilter with the portable filter inlined, for rows so short that a call
+// through the routines' table would cost more than the filter.
+template <int S>
+inline void UnfilterInline(unsigned filterType, const Byte* filtered, const Byte* previous,
+                           Byte* row, std::size_t size) {
+    switch (static_cast<XOBPngFilter>(filterType)) {
+        case XOBPngFilter::kNone:
+            std::memcpy(row, filtered, size);
+            return;
+        case XOBPngFilter::kSub:
+            SubPortable<S>(filtered, previous, row, size);
+            return;
+        case XOBPngFilter::kUp:
+            UpPortable(filtered, previous, row, size);
+            return;
+        case XOBPngFilter::kAverage:
+            AveragePortable<S>(filtered, previous, row, size);
+            return;
+        default:
+            PaethPortable<S>(filtered, previous, row, size);
+    }
+}
+
+// Rows of one pixel: with nothing to the left, Sub is None, Paeth is Up and
+// Average halves the byte above, so each byte is its stored byte plus the
+// byte above shifted right by kAboveShift and masked by kAboveMask for the
+// row's filter type. The row above stays in registers from row to row, and
+// the rows take no branch on their types.
+constexpr unsigned kAboveShift[5] = {0, 0, 0, 1, 0};
+constexpr unsigned kAboveMask[5] = {0, 0, 0xff, 0x7f, 0xff};
+
+template <int S>
+std::uint32_t UnfilterPixelRows(const Byte* filtered, std::uint32_t count, const Byte* previous,
+                                Byte* rows, std::size_t rowStep) {
+    Byte up[S];
+    std::memcpy(up, previous, S);
+    for (std::uint32_t y = 0; y < count; ++y, filtered += S + 1) {
+        const unsigned type = filtered[0];
+        if (type > kPaeth) return y;
+        const unsigned shift = kAboveShift[type];
+        const unsigned mask = kAboveMask[type];
+        for (int i = 0; i < S; ++i) {
+            up[i] = static_cast<Byte>(filtered[1 + i] + ((up[i] >> shift) & mask));
+        }
+        std::memcpy(rows + y * rowStep, up, S);
+    }
+    return count;
+}
+
+// Short rows one after another in one loop. Pixels of three bytes or more go
+// through the routines of the path in use, which move a whole pixel a step;
+// smaller ones through the portable filters inlined.
+template <int S>
+std::uint32_t UnfilterRows(const XOBPngUnfilterRoutines& routines, const Byte* filtered,
+                           std::uint32_t count, const Byte* previous, Byte* rows,
+                           std::size_t rowStep, std::size_t size) {
+    if (size == S) return UnfilterPixelRows<S>(filtered, count, previous, rows, rowStep);
+    for (std::uint32_t y = 0; y < count; ++y, filtered += size + 1) {
+        const unsigned type = filtered[0];
+        if (type > kPaeth) return y;
+        Byte* const row = rows + y * rowStep;
+        if constexpr (S >= 3) {
+            Unfilter(routines, type, filtered + 1, previous, row, size, S);
+        } else {
+            UnfilterInline<S>(type, filtered + 1, previous, row, size);
+        }
+        previous = row;
+    }
+    return count;
+}
+
 }  // namespace
 
 XOBPngUnfilterPath XOBBestPngUnfilterPath() noexcept {
@@ -182,4 +253,24 @@ bool XOBUnfilterPngRowQuad(const unsigned filterTypes[4], const unsigned char* c
     if (!quad) return false;
     quad(filterTypes, filtered, previous, rows, rowBytes);
     return true;
+}
+
+std::uint32_t XOBUnfilterPngRows(const unsigned char* filtered, std::uint32_t count,
+                                 const unsigned char* previous, unsigned char* rows,
+                                 std::size_t rowStep, std::size_t rowBytes, int stride) noexcept {
+    const XOBPngUnfilterRoutines& routines = *CurrentRoutines();
+    switch (stride) {
+        case 1:
+            return UnfilterRows<1>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+        case 2:
+            return UnfilterRows<2>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+        case 3:
+            return UnfilterRows<3>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+        case 4:
+            return UnfilterRows<4>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+        case 6:
+            return UnfilterRows<6>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+        default:
+            return UnfilterRows<8>(routines, filtered, count, previous, rows, rowStep, rowBytes);
+    }
 }

@@ -2,6 +2,7 @@
 #define XOB_PNG_UNFILTER_H
 
 #include <cstddef>
+#include <cstdint>
 
 // Undoes the PNG filter of one row. `filtered` holds the row's `rowBytes`
 // bytes as stored after its filter-type byte, `previous` the row above it
@@ -35,6 +36,17 @@ bool XOBUnfilterPngRowPair(unsigned filterType0, const unsigned char* filtered0,
 bool XOBUnfilterPngRowQuad(const unsigned filterTypes[4], const unsigned char* const filtered[4],
                            const unsigned char* previous, unsigned char* const rows[4],
                            std::size_t rowBytes, int stride) noexcept;
+
+// Many short rows in one call: the `count` filtered rows at `filtered`, each
+// its filter-type byte and `rowBytes` bytes, are unfiltered into `rows`, row k
+// at `rows` + k * `rowStep` (at least `rowBytes`), the first against
+// `previous` and each other against the one before. Gives the rows
+// unfiltered: `count`, or the index of the first row whose filter type is
+// unknown, which is left unspecified. The filtered rows must not overlap
+// `previous` or the rows written.
+std::uint32_t XOBUnfilterPngRows(const unsigned char* filtered, std::uint32_t count,
+                                 const unsigned char* previous, unsigned char* rows,
+                                 std::size_t rowStep, std::size_t rowBytes, int stride) noexcept;
 
 // The instruction sets the filters can run on. The best one the processor
 // runs is used unless a test asks for another.

@@ -185,6 +185,57 @@ TEST_P(PngUnfilter, RowQuadsMatchFourSingleRows) {
     }
 }
 
+// Many rows in one call give what single rows give: every stride, rows of
+// one pixel (which keep the row above in registers) up to several pixels,
+// each row's filter drawn at random so that every type follows every other,
+// written to rows further apart than their bytes, with the gaps guarded. An
+// unknown filter type stops the run at its row, the rows before it written.
+TEST_P(PngUnfilter, RowRunsMatchSingleRows) {
+    std::mt19937 random(9119);
+    constexpr unsigned char kGuard = 0xa7;
+    constexpr std::size_t kGap = 3;
+    constexpr std::uint32_t kRows = 60;
+    for (int stride : {1, 2, 3, 4, 6, 8}) {
+        for (std::size_t pixels : {1, 2, 3, 5}) {
+            for (bool extremes : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "stride " << stride << ", " << pixels
+                                                << " pixels" << (extremes ? ", extremes" : ""));
+                const std::size_t size = pixels * stride;
+                const Bytes previous = Noise(random, size, extremes);
+                Bytes filtered;
+                std::vector<Bytes> expected;
+                for (std::uint32_t y = 0; y < kRows; ++y) {
+                    const unsigned type = random() % 5;
+                    const Bytes bytes = Noise(random, size, extremes);
+                    filtered.push_back(static_cast<unsigned char>(type));
+                    filtered.insert(filtered.end(), bytes.begin(), bytes.end());
+                    expected.push_back(
+                        ReferenceUnfilter(type, bytes, y ? expected.back() : previous, stride));
+                }
+                Bytes rows(kRows * (size + kGap), kGuard);
+                ASSERT_EQ(XOBUnfilterPngRows(filtered.data(), kRows, previous.data(), rows.data(),
+                                             size + kGap, size, stride),
+                          kRows);
+                for (std::uint32_t y = 0; y < kRows; ++y) {
+                    const auto at = rows.begin() + static_cast<long>(y * (size + kGap));
+                    EXPECT_EQ(Bytes(at, at + static_cast<long>(size)), expected[y]) << "row " << y;
+                    EXPECT_EQ(
+                        Bytes(at + static_cast<long>(size), at + static_cast<long>(size + kGap)),
+                        Bytes(kGap, kGuard));
+                }
+                const std::uint32_t bad = 37;
+                filtered[bad * (size + 1)] = static_cast<unsigned char>(5 + random() % 251);
+                rows.assign(rows.size(), kGuard);
+                ASSERT_EQ(XOBUnfilterPngRows(filtered.data(), kRows, previous.data(), rows.data(),
+                                             size + kGap, size, stride),
+                          bad);
+                const auto last = rows.begin() + static_cast<long>((bad - 1) * (size + kGap));
+                EXPECT_EQ(Bytes(last, last + static_cast<long>(size)), expected[bad - 1]);
+            }
+        }
+    }
+}
+
 TEST_P(PngUnfilter, RefusesFilterTypesBeyondPaeth) {
     const Bytes filtered(8, 1), previous(8, 2);
     Bytes row(8), rowBelow(8), quadRows[4] = {Bytes(8, 9), Bytes(8, 9), Bytes(8, 9), Bytes(8, 9)};
