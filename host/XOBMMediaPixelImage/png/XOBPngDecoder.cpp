@@ -22,10 +22,13 @@ XOBImageLoadError FailOutOfMemory(const char* what) {
 }
 
 // A plain image is inflated into its own pixel buffer, long enough for the
-// pixels and for the filtered rows together with, when the image data is
-// split over several IDAT chunks, the stream joined from them: the filtered
-// rows end the buffer and the joined stream starts it, apart from them. The
-// extra bytes that takes beyond the pixels are trimmed once decoded.
+// pixels and for the filtered rows, which end it; the bytes that takes beyond
+// the pixels are trimmed once decoded. Image data split over several IDAT
+// chunks is joined into a buffer of its own: in the pixel buffer it would
+// make the trim shrink nearly every such icon by a few pages, and a block
+// malloc maps and then shrinks, unlike one it frees whole, never raises the
+// size from which malloc maps blocks, so each later decode would map and
+// fault in its pixels afresh.
 //
 // Rows are unfiltered into scratch before RGBA row y is written, so that row
 // may overwrite filtered row y but must end before filtered row y + 1
@@ -37,11 +40,14 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
                               XOBPngRowDecoder& rows, XOBDecodeTarget& target) {
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = header.PixelBytes();
-    const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    // No overflow: the filtered rows are about as long as the pixels, which
-    // the limits bound, and the joined data is part of the file.
-    const std::size_t inflateBytes = filteredSize + joinedBytes;
-    const std::size_t bufferBytes = std::max(pixelBytes, inflateBytes);
+    const std::size_t bufferBytes = std::max(pixelBytes, filteredSize);
+    XOBChargedBuffer joined;
+    if (chunks.mImageChunkCount > 1 && !joined.Allocate(target.Budget(), chunks.mImageDataBytes)) {
+        if (target.Budget().Refused()) {
+            return target.Budget().FailOverBudget("the joined image data", chunks.mImageDataBytes);
+        }
+        return FailOutOfMemory("the joined image data");
+    }
     rows.Start(header.mWidth, false);
     unsigned char* const pixels =
         target.AllocatePixels(static_cast<int>(header.mWidth), static_cast<int>(header.mHeight),
@@ -55,7 +61,7 @@ XOBImageLoadError DecodePlain(const XOBPngChunks& chunks, std::size_t filteredSi
 
     unsigned char* const filtered = pixels + (bufferBytes - filteredSize);
     const XOBImageLoadError error =
-        XOBInflatePngImageData(chunks, filtered, filteredSize, pixels, target.Budget());
+        XOBInflatePngImageData(chunks, filtered, filteredSize, joined.Get(), target.Budget());
     if (error != XOBImageLoadError::kNone) return error;
     const unsigned char* cursor = filtered;
     if (!rows.DecodeRows(cursor, header.mHeight, pixels, std::size_t{header.mWidth} * 4, 1)) {

@@ -25,8 +25,9 @@ bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
     const XOBPngHeader& header = chunks.mHeader;
     const std::size_t pixelBytes = header.PixelBytes();
     const std::size_t joinedBytes = chunks.mImageChunkCount > 1 ? chunks.mImageDataBytes : 0;
-    const std::size_t inflateBytes = Sum(chunks.mFilteredBytes, joinedBytes);
-    const std::size_t extraBytes = inflateBytes > pixelBytes ? inflateBytes - pixelBytes : 0;
+    const std::size_t filteredExtra =
+        chunks.mFilteredBytes > pixelBytes ? chunks.mFilteredBytes - pixelBytes : 0;
+    const std::size_t extraBytes = Sum(filteredExtra, joinedBytes);
     const std::size_t allowedExtra =
         std::max(Sum(pixelBytes, fileBytes) / 5, kXOBPngWholeExtraMaxBytes);
     return header.mInterlaced || chunks.mFilteredBytes > kXOBPngWholeInflateMaxBytes ||

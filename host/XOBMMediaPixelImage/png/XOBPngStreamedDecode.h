@@ -14,8 +14,8 @@ class XOBPngRowDecoder;
 // buffer: when it is interlaced; when its filtered rows pass
 // kXOBPngWholeInflateMaxBytes, which a whole inflate would push out of the
 // cache before unfiltering them; or when the bytes a whole inflate needs
-// beyond the pixels (for filtered rows longer than the pixels, and for the
-// compressed data joined from several IDAT chunks) pass both a fifth of the
+// beyond the pixels (filtered rows longer than the pixels, and a buffer of
+// the compressed data joined from several IDAT chunks) pass both a fifth of the
 // pixels and the file together and kXOBPngWholeExtraMaxBytes, or what the
 // budget has left beside the pixels.
 inline constexpr std::size_t kXOBPngWholeInflateMaxBytes = std::size_t(1) << 20;
