@@ -12,13 +12,15 @@ class XOBPngRowDecoder;
 // `fileBytes` bytes whose decode budget has `room` bytes left, a piece at a
 // time (XOBDecodePngStreamed) rather than whole in one call into its pixel
 // buffer: when it is interlaced; when its filtered rows pass
-// kXOBPngWholeInflateMaxBytes, which a whole inflate would push out of the
-// cache before unfiltering them; or when the bytes a whole inflate needs
+// kXOBPngWholeInflateMaxBytes, past which pieces unfiltered while in the
+// cache keep the decode's working set small for about the same time (within
+// a few percent from 4 to 64 MiB where measured), whereas 512 x 512 icons
+// took 1.6 times as long in pieces; or when the bytes a whole inflate needs
 // beyond the pixels (filtered rows longer than the pixels, and a buffer of
 // the compressed data joined from several IDAT chunks) pass both a fifth of the
 // pixels and the file together and kXOBPngWholeExtraMaxBytes, or what the
 // budget has left beside the pixels.
-inline constexpr std::size_t kXOBPngWholeInflateMaxBytes = std::size_t(1) << 20;
+inline constexpr std::size_t kXOBPngWholeInflateMaxBytes = std::size_t(4) << 20;
 inline constexpr std::size_t kXOBPngWholeExtraMaxBytes = std::size_t(128) << 10;
 bool XOBPngDecodesStreamed(const XOBPngChunks& chunks, std::size_t fileBytes,
                            std::size_t room) noexcept;

@@ -13,6 +13,7 @@
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
+#include "XOBPngStreamedDecode.h"
 #include "XOBPngUnfilter.h"
 
 namespace {
@@ -193,8 +194,8 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
                         chunks.push_back(Chunk("IEND", {}));
                         const Bytes file = File(chunks);
                         const std::size_t pixelBytes = std::size_t{width} * height * 4;
-                        const std::size_t inflated = std::size_t{height} * (width * stride + 1) +
-                                                     (piece ? stream.size() : 0);
+                        // Split data is joined apart from the pixels.
+                        const std::size_t inflated = std::size_t{height} * (width * stride + 1);
                         const std::size_t extra = inflated > pixelBytes ? inflated - pixelBytes : 0;
                         for (unsigned char fill : {0x00, 0xff}) {
                             PngTestTarget target(fill);
@@ -215,7 +216,7 @@ TEST(PngDecode, DecodesEveryMixOfFiltersAndRowCounts) {
 // piece of rows at a time, each piece unfiltered into the pixels before the
 // next is inflated, RGBA8 rows straight into them, the row above a piece's
 // first the last of the piece before. Every piece but the last holds the
-// same even count of rows (30 here for RGBA, 40 for RGB), so a mix of filters
+// same even count of rows (108 here), so a mix of filters
 // whose length shares no factor with it, its runs of Paeth taken four rows
 // at a time, meets a piece's end at every phase; the last piece is short,
 // odd or even. On every unfilter path, in one IDAT or in chunks that end
@@ -229,7 +230,9 @@ TEST(PngDecode, LargeImagesDecodeAPieceOfRowsAtATime) {
         std::uint32_t mWidth;
         std::uint32_t mHeight;
     };
-    const Case cases[] = {{6, 4, 600, 501}, {6, 4, 600, 494}, {2, 3, 800, 499}};
+    // Rows of 2401 filtered bytes: 1747 of them pass kXOBPngWholeInflateMaxBytes.
+    static_assert(std::size_t{1747} * 2401 > kXOBPngWholeInflateMaxBytes);
+    const Case cases[] = {{6, 4, 600, 1749}, {6, 4, 600, 1850}, {2, 3, 800, 1747}};
     const std::vector<unsigned> mix = {4, 4, 4, 4, 3, 1, 4, 4, 2, 0, 4};
     std::vector<XOBPngUnfilterPath> paths;
     for (XOBPngUnfilterPath path :

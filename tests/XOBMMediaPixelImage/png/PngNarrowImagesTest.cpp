@@ -144,20 +144,22 @@ TEST(PngNarrowImages, EveryFormatAndFilterMatchesLibpngInBandsAndRows) {
 // ends falling inside bands; RGBA8 rows are unfiltered straight into the
 // pixels.
 TEST(PngNarrowImages, TallImagesInflatedInPiecesMatchLibpng) {
+    // Rows of 4 bytes and more: fewer would pass the limit of 1,000,000 rows.
     struct Case {
         Format mFormat;
         std::uint32_t mWidth;
-        std::uint32_t mHeight;
+        std::uint32_t mRowsPastWhole;  // rows past the most that is inflated whole
     };
-    const Case cases[] = {
-        {{0, 8}, 1, 600001}, {{6, 8}, 2, 140001}, {{3, 4}, 7, 230001}, {{6, 16}, 1, 130001}};
+    const Case cases[] = {{{0, 8}, 4, 1001}, {{6, 8}, 2, 501}, {{3, 4}, 7, 2001}, {{6, 16}, 1, 3}};
     std::mt19937 random(6061);
     for (const Case& c : cases) {
+        const std::size_t filteredRow = RowBytes(c.mFormat, c.mWidth) + 1;
+        const auto height = static_cast<std::uint32_t>(kXOBPngWholeInflateMaxBytes / filteredRow +
+                                                       c.mRowsPastWhole);
         SCOPED_TRACE(testing::Message()
                      << "colour type " << c.mFormat.mColorType << ", depth " << c.mFormat.mBitDepth
-                     << ", " << c.mWidth << " x " << c.mHeight);
-        ASSERT_GT((RowBytes(c.mFormat, c.mWidth) + 1) * c.mHeight, kXOBPngWholeInflateMaxBytes);
-        ExpectLibpngPixels(NarrowFile(c.mFormat, c.mWidth, c.mHeight, false, random));
+                     << ", " << c.mWidth << " x " << height);
+        ExpectLibpngPixels(NarrowFile(c.mFormat, c.mWidth, height, false, random));
     }
 }
 
