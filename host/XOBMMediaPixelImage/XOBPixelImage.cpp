@@ -1,7 +1,6 @@
 #include "XOBPixelImage.h"
 
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include "XOBImageFormats.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBPixelImageBuilder.h"
+#include "XOBTextOut.h"
 
 namespace {
 
@@ -119,7 +119,7 @@ XOBPixelImage::XOBPixelImage(const XOBDecodedPixels& pixels) noexcept
       mPixelsPerMillimeterY(pixels.mPixelsPerMillimeterY),
       mFormatName(pixels.mFormatName),
       mReadOnly(pixels.mReadOnly) {
-    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", pixels.mFormatDescription);
+    XOBTextOut(mFormatDescription, sizeof mFormatDescription).Add(pixels.mFormatDescription);
 }
 
 XOBPixelImage* XOBAdoptDecodedPixels(const XOBDecodedPixels& pixels) {

@@ -1,9 +1,8 @@
-#include <cstdio>
-
 #include "XOBBmpDecoder.h"
 #include "XOBBmpFormat.h"
 #include "XOBBmpLayout.h"
 #include "XOBByteOrder.h"
+#include "XOBTextOut.h"
 
 namespace {
 
@@ -26,32 +25,25 @@ const char* HeaderName(XOBBmpHeaderKind kind, std::uint32_t headerSize, bool os2
     }
 }
 
-// The compression, with a space before it; "" for uncompressed pixels.
-void CompressionName(std::uint32_t compression, bool os2Meaning, char* out, std::size_t outSize) {
-    const char* name = "";
+// The compression, with a space before it; "" for uncompressed pixels and
+// null for a compression without a name.
+const char* CompressionName(std::uint32_t compression, bool os2Meaning) {
     switch (compression) {
         case kXOBBmpRgb:
-            break;
+            return "";
         case kXOBBmpRle8:
-            name = " RLE8";
-            break;
+            return " RLE8";
         case kXOBBmpRle4:
-            name = " RLE4";
-            break;
+            return " RLE4";
         case kXOBBmpBitfields:
-            name = os2Meaning ? " Huffman" : " BITFIELDS";
-            break;
+            return os2Meaning ? " Huffman" : " BITFIELDS";
         case kXOBBmpJpeg:
-            name = os2Meaning ? " RLE24" : " JPEG";
-            break;
+            return os2Meaning ? " RLE24" : " JPEG";
         case kXOBBmpAlphaBitfields:
-            name = " ALPHABITFIELDS";
-            break;
+            return " ALPHABITFIELDS";
         default:
-            std::snprintf(out, outSize, " compression %u", compression);
-            return;
+            return nullptr;
     }
-    std::snprintf(out, outSize, "%s", name);
 }
 
 }  // namespace
@@ -78,12 +70,18 @@ bool XOBDescribeBmp(const unsigned char* data, std::size_t size, char* out,
         hasCompression ? XOBReadLittleEndian32(info + XOBBmpField::kCompression) : kXOBBmpRgb;
     const bool os2Meaning = XOBBmpCompressionIsOs2(kind, headerSize, compression, bitCount);
     const char* header = HeaderName(kind, headerSize, os2Meaning);
+    XOBTextOut text(out, outSize);
+    text.Add("BMP, ").Add(header);
     if (compression == kXOBBmpPng && kind == XOBBmpHeaderKind::kWindows) {
-        std::snprintf(out, outSize, "BMP, %sembedded PNG", header);
+        text.Add("embedded PNG");
         return true;
     }
-    char compressionName[32];
-    CompressionName(compression, os2Meaning, compressionName, sizeof compressionName);
-    std::snprintf(out, outSize, "BMP, %s%d-bit%s", header, bitCount, compressionName);
+    text.Add(static_cast<unsigned long long>(bitCount)).Add("-bit");
+    const char* compressionName = CompressionName(compression, os2Meaning);
+    if (compressionName) {
+        text.Add(compressionName);
+    } else {
+        text.Add(" compression ").Add(static_cast<unsigned long long>(compression));
+    }
     return true;
 }

@@ -3,11 +3,12 @@
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "XOBDecodedPixels.h"
 #include "XOBPixelImage.h"
+#include "XOBTextOut.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ void AskForHugePages(unsigned char* buffer, std::size_t bytes) {
 XOBPixelImageBuilder::XOBPixelImageBuilder(const char* formatName,
                                            const XOBImageLimits& limits) noexcept
     : XOBDecodeTarget(limits), mFormatName(formatName) {
-    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", formatName);
+    XOBTextOut(mFormatDescription, sizeof mFormatDescription).Add(formatName);
 }
 
 XOBPixelImageBuilder::~XOBPixelImageBuilder() { std::free(mPixels); }
@@ -46,12 +47,12 @@ void XOBPixelImageBuilder::Describe(XOBDescribeFunction describe, const unsigned
                                     std::size_t size) noexcept {
     char description[sizeof mFormatDescription];
     if (describe && describe(data, size, description, sizeof description)) {
-        std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", description);
+        std::memcpy(mFormatDescription, description, sizeof description);
     }
 }
 
 void XOBPixelImageBuilder::SetFormatDescription(const char* description) noexcept {
-    std::snprintf(mFormatDescription, sizeof mFormatDescription, "%s", description);
+    XOBTextOut(mFormatDescription, sizeof mFormatDescription).Add(description);
 }
 
 unsigned char* XOBPixelImageBuilder::AllocateBuffer(int width, int height, std::size_t bytes) {

@@ -1,9 +1,8 @@
-#include <cstdio>
-
 #include "XOBByteOrder.h"
 #include "XOBPngDecoder.h"
 #include "XOBPngFormat.h"
 #include "XOBPngHeader.h"
+#include "XOBTextOut.h"
 
 namespace {
 
@@ -41,7 +40,11 @@ bool XOBDescribePng(const unsigned char* data, std::size_t size, char* out,
     }
     XOBPngHeader header;
     if (XOBParsePngHeader(data + kBodyAt, header) != XOBImageLoadError::kNone) return false;
-    std::snprintf(out, outSize, "PNG, %d-bit %s%s", header.mBitDepth,
-                  ColourTypeName(header.mColorType), header.mInterlaced ? ", interlaced" : "");
+    XOBTextOut(out, outSize)
+        .Add("PNG, ")
+        .Add(static_cast<unsigned long long>(header.mBitDepth))
+        .Add("-bit ")
+        .Add(ColourTypeName(header.mColorType))
+        .Add(header.mInterlaced ? ", interlaced" : "");
     return true;
 }
