@@ -4,6 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 
+// A run of consecutive rows of a file to convert: the i-th lies at
+// mStored + i * mStoredStride, and its pixels go to mOut + i * mOutStride
+// (negative for a file stored bottom-up). A converter takes its rows in
+// order, each whole before the next, so a row read into its own pixels
+// converts in place as it would alone.
+struct XOBBmpRowRun {
+    const unsigned char* mStored;
+    std::ptrdiff_t mStoredStride;
+    unsigned char* mOut;
+    std::ptrdiff_t mOutStride;
+    std::int64_t mCount;
+};
+
 // Where the `fileRow`-th row that a bitmap stores lies in the decoded image:
 // files store rows bottom-up unless their height is negative.
 class XOBBmpRowMap {
@@ -19,6 +32,13 @@ public:
     unsigned char* operator()(std::int64_t fileRow) const {
         const std::int64_t y = mTopDown ? fileRow : mHeight - 1 - fileRow;
         return mPixels + static_cast<std::size_t>(y) * mRowBytes;
+    }
+    // Rows `first` to first + count - 1 of the file, stored from `stored` on,
+    // `storedStride` bytes apart.
+    XOBBmpRowRun Run(const unsigned char* stored, std::ptrdiff_t storedStride, std::int64_t first,
+                     std::int64_t count) const {
+        const auto rowBytes = static_cast<std::ptrdiff_t>(mRowBytes);
+        return {stored, storedStride, (*this)(first), mTopDown ? rowBytes : -rowBytes, count};
     }
     std::int64_t Width() const { return mWidth; }
     std::int64_t Height() const { return mHeight; }
