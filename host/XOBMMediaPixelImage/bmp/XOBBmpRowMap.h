@@ -18,31 +18,29 @@ struct XOBBmpRowRun {
     std::int64_t mCount;
 };
 
-// Asks for the stored bytes of a run's rows ahead of their conversion: from
-// memory outside the cache a row's bytes take longer to arrive than to
-// convert, and the processor's own look-ahead stops short (300 icons from
-// memory, 32-bit: 40% less time with it). Asks for the row about
-// kAheadBytes on, a line at a time, before each row converts.
-class XOBBmpRowPrefetch {
+// Where a converter asks for stored bytes ahead of its conversion: from
+// memory outside the cache a short row's bytes take longer to arrive than to
+// convert, and the processor's own look-ahead, trained anew for each small
+// image, falls behind. A converter that asks for the line of Ahead(row) that
+// lies as far on as the one it reads has the row about kAheadBytes on in the
+// cache when it gets there, and asks for nothing outside the run.
+class XOBBmpRowLookAhead {
 public:
-    // `storedBytes`: the bytes of a row that the converter reads.
-    XOBBmpRowPrefetch(const XOBBmpRowRun& run, std::size_t storedBytes)
-        : mRun(run),
-          mStoredBytes(storedBytes),
+    explicit XOBBmpRowLookAhead(const XOBBmpRowRun& run)
+        : mStoredStride(run.mStoredStride),
+          mCount(run.mCount),
           mRowsAhead(1 + kAheadBytes / std::abs(run.mStoredStride)) {}
 
-    void Before(std::int64_t row) const {
-        if (row + mRowsAhead >= mRun.mCount) return;
-        const unsigned char* ahead = mRun.mStored + (row + mRowsAhead) * mRun.mStoredStride;
-        for (std::size_t at = 0; at < mStoredBytes; at += kLineBytes)
-            __builtin_prefetch(ahead + at);
+    // The row to ask for while `row`, stored at `stored`, converts: that
+    // many rows on, or this one itself near the run's end.
+    const unsigned char* Ahead(std::int64_t row, const unsigned char* stored) const {
+        return row + mRowsAhead < mCount ? stored + mRowsAhead * mStoredStride : stored;
     }
 
 private:
     static constexpr std::ptrdiff_t kAheadBytes = 8192;
-    static constexpr std::size_t kLineBytes = 64;
-    const XOBBmpRowRun& mRun;
-    std::size_t mStoredBytes;
+    std::ptrdiff_t mStoredStride;
+    std::int64_t mCount;
     std::int64_t mRowsAhead;
 };
 

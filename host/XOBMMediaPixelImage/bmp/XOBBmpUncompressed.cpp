@@ -104,12 +104,10 @@ void DecodeBgrRowByBytes(const unsigned char* source, std::int64_t width, unsign
 // A converter of one row as one of a run of them.
 template <void (*decodeRow)(const unsigned char*, std::int64_t, unsigned char*)>
 void DecodeBgrRows(const XOBBmpRowRun& run, std::int64_t width) {
-    const XOBBmpRowPrefetch prefetch(run, static_cast<std::size_t>(3 * width));
     const unsigned char* stored = run.mStored;
     unsigned char* out = run.mOut;
     for (std::int64_t row = 0; row < run.mCount;
          ++row, stored += run.mStoredStride, out += run.mOutStride) {
-        prefetch.Before(row);
         decodeRow(stored, width, out);
     }
 }
@@ -163,12 +161,10 @@ void DecodeBgraRow(const unsigned char* source, std::int64_t width, std::uint32_
 }
 
 void DecodeBgraRows(const XOBBmpRowRun& run, std::int64_t width, std::uint32_t fill) {
-    const XOBBmpRowPrefetch prefetch(run, static_cast<std::size_t>(4 * width));
     const unsigned char* stored = run.mStored;
     unsigned char* out = run.mOut;
     for (std::int64_t row = 0; row < run.mCount;
          ++row, stored += run.mStoredStride, out += run.mOutStride) {
-        prefetch.Before(row);
         DecodeBgraRow(stored, width, fill, out);
     }
 }
