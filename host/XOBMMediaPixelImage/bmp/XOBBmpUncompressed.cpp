@@ -222,6 +222,7 @@ XOBImageLoadError EachRowReadIntoPixels(XOBByteSource& source, const XOBBmpLayou
         const XOBImageLoadError error = source.ReadScattered(offset, spans, count);
         if (error != XOBImageLoadError::kNone) return error;
         offset += static_cast<std::uint64_t>(end - first) * stride;
+        // Each row lies in the end of its own pixels.
         XOBBmpRowRun run = rows.Run(nullptr, 0, first, end - first);
         run.mStored = run.mOut + pixelBytes - storedBytes;
         run.mStoredStride = run.mOutStride;
