@@ -101,19 +101,29 @@ void DecodeBgrRowByBytes(const unsigned char* source, std::int64_t width, unsign
     DecodeBgrPixels(source, 0, width, out);
 }
 
-using BgrRowFunction = void (*)(const unsigned char* source, std::int64_t width,
-                                unsigned char* out);
+// A converter of one row as one of a run of them.
+template <void (*decodeRow)(const unsigned char*, std::int64_t, unsigned char*)>
+void DecodeBgrRows(const XOBBmpRowRun& run, std::int64_t width) {
+    const unsigned char* stored = run.mStored;
+    unsigned char* out = run.mOut;
+    for (std::int64_t row = 0; row < run.mCount;
+         ++row, stored += run.mStoredStride, out += run.mOutStride) {
+        decodeRow(stored, width, out);
+    }
+}
+
+using BgrRowsFunction = void (*)(const XOBBmpRowRun& run, std::int64_t width);
 
 // The widest byte shuffle the processor has; a 3-byte stride defeats the
 // compiler's own vectorising without one.
-BgrRowFunction ChooseBgrRow() {
+BgrRowsFunction ChooseBgrRows() {
 #ifdef XOB_BMP_VECTOR_ROWS
-    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgrRowVector;
+    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgrRowsVector;
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("ssse3")) return DecodeBgrRowShuffled;
+    if (__builtin_cpu_supports("ssse3")) return DecodeBgrRows<DecodeBgrRowShuffled>;
 #endif
-    return DecodeBgrRowByBytes;
+    return DecodeBgrRows<DecodeBgrRowByBytes>;
 }
 
 // 32-bit pixels with the usual masks, blue in the low byte: each output word is
@@ -150,23 +160,44 @@ void DecodeBgraRow(const unsigned char* source, std::int64_t width, std::uint32_
     DecodeBgraPixels(source + 4 * x, width - x, fill, out + 4 * x);
 }
 
-using BgraRowFunction = void (*)(const unsigned char* source, std::int64_t width,
-                                 std::uint32_t fill, unsigned char* out);
-
-BgraRowFunction ChooseBgraRow() {
-#ifdef XOB_BMP_VECTOR_ROWS
-    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgraRowVector;
-#endif
-    return DecodeBgraRow;
+void DecodeBgraRows(const XOBBmpRowRun& run, std::int64_t width, std::uint32_t fill) {
+    const unsigned char* stored = run.mStored;
+    unsigned char* out = run.mOut;
+    for (std::int64_t row = 0; row < run.mCount;
+         ++row, stored += run.mStoredStride, out += run.mOutStride) {
+        DecodeBgraRow(stored, width, fill, out);
+    }
 }
 
-// Each row of a file read into the end of its `out` (it is no longer than
-// its pixels), its padding elsewhere, then converted in place by
-// decodeRow(stored, out), front to back; rows come a batch a read, and each
-// batch is converted while it is still in the cache.
+using BgraRowsFunction = void (*)(const XOBBmpRowRun& run, std::int64_t width, std::uint32_t fill);
+
+BgraRowsFunction ChooseBgraRows() {
+#ifdef XOB_BMP_VECTOR_ROWS
+    if (XOBBmpHasVectorRows()) return XOBDecodeBmpBgraRowsVector;
+#endif
+    return DecodeBgraRows;
+}
+
+// A converter of one row at a time as one of runs, for the palette rows.
 template <typename DecodeRow>
+auto RowByRow(DecodeRow decodeRow) {
+    return [decodeRow](const XOBBmpRowRun& run) {
+        const unsigned char* stored = run.mStored;
+        unsigned char* out = run.mOut;
+        for (std::int64_t row = 0; row < run.mCount;
+             ++row, stored += run.mStoredStride, out += run.mOutStride) {
+            decodeRow(stored, out);
+        }
+    };
+}
+
+// Each row of a file read into the end of its pixels (it is no longer than
+// they are), its padding elsewhere, then converted in place by
+// decodeRows(run), front to back; rows come a batch a read, and each batch is
+// converted while it is still in the cache.
+template <typename DecodeRows>
 XOBImageLoadError EachRowReadIntoPixels(XOBByteSource& source, const XOBBmpLayout& layout,
-                                        const XOBBmpRowMap& rows, DecodeRow decodeRow) {
+                                        const XOBBmpRowMap& rows, DecodeRows decodeRows) {
     constexpr std::size_t kBatchBytes = std::size_t(256) << 10;
     constexpr std::int64_t kMaxBatchRows = 256;
     const std::uint64_t stride = Stride(layout);
@@ -191,24 +222,25 @@ XOBImageLoadError EachRowReadIntoPixels(XOBByteSource& source, const XOBBmpLayou
         const XOBImageLoadError error = source.ReadScattered(offset, spans, count);
         if (error != XOBImageLoadError::kNone) return error;
         offset += static_cast<std::uint64_t>(end - first) * stride;
-        for (std::int64_t row = first; row < end; ++row) {
-            unsigned char* out = rows(row);
-            decodeRow(out + pixelBytes - storedBytes, out);
-        }
+        // Each row lies in the end of its own pixels.
+        XOBBmpRowRun run = rows.Run(nullptr, 0, first, end - first);
+        run.mStored = run.mOut + pixelBytes - storedBytes;
+        run.mStoredStride = run.mOutStride;
+        decodeRows(run);
     }
     return XOBImageLoadError::kNone;
 }
 
 // Each row of a file read into a small buffer charged to `budget`, a batch of
 // rows in one read as the file stores them, and converted from there by
-// decodeRow(stored, out). Palette rows go this way: a quarter of their pixels
+// decodeRows(run). Palette rows go this way: a quarter of their pixels
 // or less, read into the pixels they would land thinly over lines that the
 // conversion then writes again, where this buffer stays in the cache from
 // batch to batch and each line of pixels is written once.
-template <typename DecodeRow>
+template <typename DecodeRows>
 XOBImageLoadError EachRowReadThroughBuffer(XOBByteSource& source, const XOBBmpLayout& layout,
                                            const XOBBmpRowMap& rows, XOBDecodeBudget& budget,
-                                           DecodeRow decodeRow) {
+                                           DecodeRows decodeRows) {
     constexpr std::size_t kBufferBytes = std::size_t(128) << 10;
     const std::uint64_t stride = Stride(layout);
     const auto paddingBytes = static_cast<std::size_t>(stride - StoredRowBytes(layout));
@@ -230,26 +262,22 @@ XOBImageLoadError EachRowReadThroughBuffer(XOBByteSource& source, const XOBBmpLa
         const XOBImageLoadError error = source.Read(offset, stored, bytes);
         if (error != XOBImageLoadError::kNone) return error;
         offset += bytes;
-        for (std::int64_t row = first; row < end; ++row) {
-            decodeRow(stored + (row - first) * stride, rows(row));
-        }
+        decodeRows(rows.Run(stored, static_cast<std::ptrdiff_t>(stride), first, end - first));
     }
     return XOBImageLoadError::kNone;
 }
 
-// Calls decodeRow(stored, out) for each row, in the file's order: `stored` is
-// the row as the file stores it, `out` where its pixels go. From memory the
-// row is read where it lies; from a file, palette rows and short ones through
-// a buffer, the others into their pixels.
-template <typename DecodeRow>
+// Calls decodeRows(run) for runs of rows that together are every row, in the
+// file's order (XOBBmpRowRun). From memory the rows are read where they lie,
+// all in one run; from a file, palette rows and short ones through a buffer,
+// the others into their pixels, a batch a run.
+template <typename DecodeRows>
 XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
-                          const XOBBmpRowMap& rows, XOBDecodeBudget& budget, DecodeRow decodeRow) {
+                          const XOBBmpRowMap& rows, XOBDecodeBudget& budget,
+                          DecodeRows decodeRows) {
     if (const unsigned char* data = source.Bytes()) {
-        const std::uint64_t stride = Stride(layout);
-        const unsigned char* stored = data + layout.mPixelOffset;
-        for (std::int64_t row = 0; row < layout.mHeight; ++row, stored += stride) {
-            decodeRow(stored, rows(row));
-        }
+        decodeRows(rows.Run(data + layout.mPixelOffset, static_cast<std::ptrdiff_t>(Stride(layout)),
+                            0, layout.mHeight));
         return XOBImageLoadError::kNone;
     }
     // A read's vector costs the kernel about what copying a kilobyte does, so
@@ -257,9 +285,9 @@ XOBImageLoadError EachRow(XOBByteSource& source, const XOBBmpLayout& layout,
     // scattered into their pixels took a hundred times the copy.
     constexpr std::uint64_t kMinStrideReadIntoPixels = 1024;
     if (layout.mBitCount <= 8 || Stride(layout) < kMinStrideReadIntoPixels) {
-        return EachRowReadThroughBuffer(source, layout, rows, budget, decodeRow);
+        return EachRowReadThroughBuffer(source, layout, rows, budget, decodeRows);
     }
-    return EachRowReadIntoPixels(source, layout, rows, decodeRow);
+    return EachRowReadIntoPixels(source, layout, rows, decodeRows);
 }
 
 // Red, green and blue in bytes 2, 1 and 0, alpha in byte 3 or nowhere: what
@@ -293,32 +321,28 @@ XOBImageLoadError XOBDecodeBmpUncompressed(XOBByteSource& source, const unsigned
             XOBBmpPalettePlanes planes;
             XOBSplitBmpPalette(head, layout, planes);
             return EachRow(source, layout, rows, budget,
-                           [&](const unsigned char* stored, unsigned char* out) {
+                           RowByRow([&](const unsigned char* stored, unsigned char* out) {
                                XOBDecodeBmpIndexedRowVector(stored, width, planes, out);
-                           });
+                           }));
         }
 #endif
         XOBBmpPalette palette;
         XOBReadBmpPalette(head, layout, palette);
         return EachRow(source, layout, rows, budget,
-                       [&](const unsigned char* stored, unsigned char* out) {
+                       RowByRow([&](const unsigned char* stored, unsigned char* out) {
                            DecodeIndexedRow(stored, width, layout.mBitCount, palette, out);
-                       });
+                       }));
     }
     if (layout.mBitCount == 24) {
-        const BgrRowFunction decodeRow = ChooseBgrRow();
+        const BgrRowsFunction decodeRows = ChooseBgrRows();
         return EachRow(source, layout, rows, budget,
-                       [&](const unsigned char* stored, unsigned char* out) {
-                           decodeRow(stored, width, out);
-                       });
+                       [&](const XOBBmpRowRun& run) { decodeRows(run, width); });
     }
     if (layout.mBitCount == 32 && HasByteMasks(layout)) {
         const std::uint32_t fill = layout.mMasks[3] == 0 ? 0xff000000u : 0;
-        const BgraRowFunction decodeRow = ChooseBgraRow();
+        const BgraRowsFunction decodeRows = ChooseBgraRows();
         return EachRow(source, layout, rows, budget,
-                       [&](const unsigned char* stored, unsigned char* out) {
-                           decodeRow(stored, width, fill, out);
-                       });
+                       [&](const XOBBmpRowRun& run) { decodeRows(run, width, fill); });
     }
     // The layouts that XOBReadsBmpRowsInPlace leaves out, from memory.
     const std::uint64_t stride = Stride(layout);

@@ -168,31 +168,53 @@ XOB_AVX512 __m512i SwapRedBlue(__m512i bgra, __m512i alpha) {
 
 // 16 pixels a step. Masks only where a full load or store would pass the row's
 // end: those are slower.
-XOB_AVX512 void XOBDecodeBmpBgrRowVector(const unsigned char* source, std::int64_t width,
-                                         unsigned char* out) {
-    std::int64_t x = 0;
-    for (; x + 22 <= width; x += 16) {
-        _mm512_storeu_si512(out + 4 * x, SpreadBgr(_mm512_loadu_si512(source + 3 * x)));
-    }
-    for (; x < width; x += 16) {
-        const std::int64_t count = width - x < 16 ? width - x : 16;
-        const __m512i bgr = _mm512_maskz_loadu_epi8(LowBits(3 * count), source + 3 * x);
-        _mm512_mask_storeu_epi32(out + 4 * x, static_cast<__mmask16>(LowBits(count)),
-                                 SpreadBgr(bgr));
+XOB_AVX512 void XOBDecodeBmpBgrRowsVector(const XOBBmpRowRun& run, std::int64_t width) {
+    const std::int64_t last = width % 16 == 0 ? width - 16 : width - width % 16;
+    const auto lastMask = static_cast<__mmask16>(LowBits(width - last));
+    const XOBBmpRowLookAhead lookAhead(run);
+    const unsigned char* source = run.mStored;
+    unsigned char* out = run.mOut;
+    for (std::int64_t row = 0; row < run.mCount;
+         ++row, source += run.mStoredStride, out += run.mOutStride) {
+        const unsigned char* ahead = lookAhead.Ahead(row, source);
+        std::int64_t x = 0;
+        for (; x + 22 <= width; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * x), _MM_HINT_T0);
+            _mm512_storeu_si512(out + 4 * x, SpreadBgr(_mm512_loadu_si512(source + 3 * x)));
+        }
+        for (; x < last; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * x), _MM_HINT_T0);
+            const __m512i bgr = _mm512_maskz_loadu_epi8(LowBits(48), source + 3 * x);
+            _mm512_storeu_si512(out + 4 * x, SpreadBgr(bgr));
+        }
+        _mm_prefetch(reinterpret_cast<const char*>(ahead + 3 * last), _MM_HINT_T0);
+        const __m512i bgr = _mm512_maskz_loadu_epi8(LowBits(3 * (width - last)), source + 3 * last);
+        _mm512_mask_storeu_epi32(out + 4 * last, lastMask, SpreadBgr(bgr));
     }
 }
 
-XOB_AVX512 void XOBDecodeBmpBgraRowVector(const unsigned char* source, std::int64_t width,
-                                          std::uint32_t fill, unsigned char* out) {
+XOB_AVX512 void XOBDecodeBmpBgraRowsVector(const XOBBmpRowRun& run, std::int64_t width,
+                                           std::uint32_t fill) {
     const __m512i alpha = _mm512_set1_epi32(static_cast<int>(fill));
-    std::int64_t x = 0;
-    for (; x + 16 <= width; x += 16) {
-        _mm512_storeu_si512(out + 4 * x, SwapRedBlue(_mm512_loadu_si512(source + 4 * x), alpha));
-    }
-    if (x < width) {
-        const auto mask = static_cast<__mmask16>(LowBits(width - x));
-        _mm512_mask_storeu_epi32(
-            out + 4 * x, mask, SwapRedBlue(_mm512_maskz_loadu_epi32(mask, source + 4 * x), alpha));
+    const std::int64_t whole = width - width % 16;
+    const auto tail = static_cast<__mmask16>(LowBits(width % 16));
+    const XOBBmpRowLookAhead lookAhead(run);
+    const unsigned char* source = run.mStored;
+    unsigned char* out = run.mOut;
+    for (std::int64_t row = 0; row < run.mCount;
+         ++row, source += run.mStoredStride, out += run.mOutStride) {
+        const unsigned char* ahead = lookAhead.Ahead(row, source);
+        for (std::int64_t x = 0; x < whole; x += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + 4 * x), _MM_HINT_T0);
+            _mm512_storeu_si512(out + 4 * x,
+                                SwapRedBlue(_mm512_loadu_si512(source + 4 * x), alpha));
+        }
+        if (tail != 0) {
+            _mm_prefetch(reinterpret_cast<const char*>(ahead + 4 * whole), _MM_HINT_T0);
+            _mm512_mask_storeu_epi32(
+                out + 4 * whole, tail,
+                SwapRedBlue(_mm512_maskz_loadu_epi32(tail, source + 4 * whole), alpha));
+        }
     }
 }
 

@@ -58,9 +58,10 @@ TEST(BmpDecoder, EveryVariantGivesItsPixels) {
 }
 
 // 8, 24 and 32-bit rows of every common layout, against a pixel-by-pixel model
-// of the format: widths on both sides of the decoder's multi-pixel steps, odd
-// widths with row padding, both row orders, and files that end where the last
-// row's pixels do (no padding after them), so no wide load may reach past it.
+// of the format: every width up to 70 (each way a short row can end a
+// converter's 4, 16 or 64-pixel steps, with and without row padding) and a few
+// wider, both row orders, and files that end where the last row's pixels do
+// (no padding after them), so no wide load may reach past it.
 struct WideCase {
     const char* name;
     std::uint32_t headerSize;
@@ -121,7 +122,9 @@ INSTANTIATE_TEST_SUITE_P(BmpDecoder, BmpRowConverters, ::testing::ValuesIn(Conve
 
 TEST_P(BmpRowConverters, WideRowsMatchThePixelModel) {
     for (const WideCase& item : WideCases()) {
-        for (std::int32_t width : {1, 3, 5, 6, 7, 9, 15, 16, 17, 37, 63, 64, 65, 130}) {
+        std::vector<std::int32_t> widths = {127, 128, 130, 256};
+        for (std::int32_t width = 1; width <= 70; ++width) widths.push_back(width);
+        for (std::int32_t width : widths) {
             for (bool topDown : {false, true}) {
                 for (bool unpaddedEnd : {false, true}) {
                     SCOPED_TRACE(::testing::Message() << item.name << ", width " << width
