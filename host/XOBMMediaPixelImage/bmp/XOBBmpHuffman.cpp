@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "XOBBmpHuffmanCodes.h"
 #include "XOBBmpPalette.h"
@@ -25,6 +26,7 @@ constexpr int kGroupBits = 15;
 constexpr int kGroupMaxCodes = 3;
 constexpr int kGroupRunBits = 6;  // a terminating code's run is below 64
 constexpr int kGroupRunsBits = kGroupMaxCodes * kGroupRunBits;
+constexpr int kGroupMaxPixels = kGroupMaxCodes * ((1 << kGroupRunBits) - 1);
 
 // The terminating codes of a pixel or more that the next kGroupBits bits
 // hold whole, from the current colour on, the colours taking turns: the
@@ -38,8 +40,19 @@ struct Group {
     std::uint32_t mPixels : 8;             // their runs'
     std::uint32_t mRuns : kGroupRunsBits;  // the first in the low bits
 };
-static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxCodes * 63 < 256,
+static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256,
               "a group's fields hold its bits, codes and pixels");
+
+// A code's bits, as the tables print them, as a number.
+constexpr std::uint32_t CodeValue(const char* bits) {
+    std::uint32_t value = 0;
+    for (; *bits != '\0'; ++bits) value = value << 1 | (*bits == '1' ? 1u : 0u);
+    return value;
+}
+
+constexpr int kEndOfLineBits =
+    static_cast<int>(std::char_traits<char>::length(kXOBBmpHuffmanEndOfLine));
+constexpr std::uint32_t kEndOfLine = CodeValue(kXOBBmpHuffmanEndOfLine);
 
 // The window the bit reader keeps ahead: a code or a group.
 constexpr int kWindowBits = std::max(kXOBBmpHuffmanLongestCode, kGroupBits);
@@ -75,8 +88,8 @@ public:
         }
     }
     const Entry& Find(bool white, std::uint32_t peek) const { return mEntries[white][peek]; }
-    // Indexed by the next kGroupBits bits.
-    const Group* Groups(bool white) const { return mGroups[white]; }
+    // Black's then white's, indexed by GroupIndex().
+    const Group* Groups() const { return mGroups[0]; }
 
 private:
     struct Codes {
@@ -93,8 +106,7 @@ private:
     // Every peek that starts with `bits` gives this code.
     void Add(int white, const char* bits, std::uint16_t run, CodeKind kind) {
         const auto length = static_cast<int>(std::strlen(bits));
-        std::uint32_t prefix = 0;
-        for (int i = 0; i < length; ++i) prefix = prefix << 1 | (bits[i] == '1');
+        const std::uint32_t prefix = CodeValue(bits);
         const int free = kXOBBmpHuffmanLongestCode - length;
         for (std::uint32_t rest = 0; rest < (1u << free); ++rest) {
             mEntries[white][prefix << free | rest] = {run, static_cast<std::uint8_t>(length), kind};
@@ -189,6 +201,15 @@ public:
         mWindow <<= bits;
         mWindowBits -= bits;
     }
+    // The bits the window holds, for a caller that refills it itself.
+    int Held() const { return mWindowBits; }
+    // Drops an end of line that the window begins with, no fill bits before
+    // it: one compare. The window must hold kEndOfLineBits.
+    bool DropEndOfLine() {
+        if (mWindow >> (64 - kEndOfLineBits) != kEndOfLine) return false;
+        Drop(kEndOfLineBits);
+        return true;
+    }
 
 private:
     unsigned Bit(std::uint64_t position) const {
@@ -228,24 +249,26 @@ private:
 };
 
 // Where the decoding stands: the row, the pixel in it, the colour of the
-// next run.
+// next run. A value, so that a loop may keep a copy in registers.
 struct Cursor {
     explicit Cursor(const XOBBmpRowMap& rows)
-        : mRows(rows),
+        : mStep(rows.Step()),
           mWidth(rows.Width()),
+          mHeight(rows.Height()),
           mRow(rows.Height() > 0 ? rows(0) : nullptr),
           mMaxCodes(rows.Width() + kMaxCodesBeyondWidth) {}
 
     void EndRow() {
         mX = 0;
-        if (++mY < mRows.Height()) mRow = mRows(mY);
+        if (++mY < mHeight) mRow += mStep;
         mWhite = true;
         mRowStarted = false;
         mCodes = 0;
     }
 
-    const XOBBmpRowMap& mRows;
-    const std::int64_t mWidth;
+    std::ptrdiff_t mStep;  // from a row to the next
+    std::int64_t mWidth;
+    std::int64_t mHeight;
     unsigned char* mRow;  // row mY's pixels
     std::int64_t mX = 0;
     std::int64_t mY = 0;
@@ -257,7 +280,7 @@ struct Cursor {
     // Every run but a first white one of 0 paints a pixel at least, with no
     // more codes than pixels: codes past that paint nothing, and would cost
     // time without end.
-    const std::int64_t mMaxCodes;
+    std::int64_t mMaxCodes;
 };
 
 // Paints `count` pixels of `colour` from `out` on; returns the end.
@@ -266,61 +289,120 @@ inline unsigned char* Paint(unsigned char* out, std::uint32_t colour, std::int64
     return out;
 }
 
-// The groups a refilled window holds: 56 bits at least.
-constexpr int kGroupsARefill = 56 / kGroupBits;
+// Paints a run of a group, 1 to 63 pixels, from `out` on; returns the end.
+inline unsigned char* PaintRun(unsigned char* out, std::uint32_t colour, std::uint32_t count) {
+    std::memcpy(out, &colour, 4);  // rows of a pixel or two cost one store
+    for (std::uint32_t i = 1; i < count; ++i) std::memcpy(out + i * 4, &colour, 4);
+    return out + count * 4;
+}
 
-// The next codes a group at a time, while each group ends within the row and
-// its codes within the row's, and the data holds eight bytes past the window;
-// true when it took any. Each run of a group paints a pixel or more, so that
-// only the last can end the row, and the group lies in the data: it does what
-// its codes read one at a time would. A group has no more codes than pixels,
-// so that one that ends by `room` has its codes within the row's too. The
-// reader and the cursor's counts are copied in and out, so that the loop
-// keeps them in registers; the table of the current colour is a pointer of
-// its own, so that a look-up waits on the window's shift alone; a refill
-// serves several groups.
-bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
-                const std::uint32_t* colours) {
-    BitReader bits = reader;
-    unsigned char* const start = at.mRow + at.mX * 4;
-    unsigned char* const room = start + std::min(at.mWidth - at.mX, at.mMaxCodes - at.mCodes) * 4;
-    unsigned char* out = start;
-    std::int64_t codes = 0;
-    bool white = at.mWhite;
-    // The colour of the next run in the low half, of the one after in the high.
-    std::uint64_t turns = white ? colours[0] | std::uint64_t{colours[1]} << 32
-                                : colours[1] | std::uint64_t{colours[0]} << 32;
-    const Group* groups = tables.Groups(white);
-    const Group* otherGroups = tables.Groups(!white);
-    const auto take = [&] {
-        const Group group = groups[bits.PeekGroup()];
-        if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) return false;
-        bits.Drop(group.mBits);
-        codes += group.mCodes;
-        std::uint32_t runs = group.mRuns;
-        for (int i = 0; i < group.mCodes; ++i, runs >>= kGroupRunBits) {
-            out = Paint(out, static_cast<std::uint32_t>(turns), runs & ((1u << kGroupRunBits) - 1));
-            turns = turns >> 32 | turns << 32;
-        }
-        if (group.mCodes & 1) {
-            white = !white;
-            std::swap(groups, otherGroups);
-        }
-        return out != room;
+// Paints the runs of `group` from `out` on, the first in `colours[white]`,
+// the colours taking turns; returns the end. Written out for the three runs
+// a group holds at most, so that a group of one run costs one run.
+inline unsigned char* PaintGroup(unsigned char* out, const Group group,
+                                 const std::uint32_t* colours, unsigned white) {
+    static_assert(kGroupMaxCodes == 3, "a group holds three runs at most");
+    const auto run = [&](int i) {
+        return group.mRuns >> (kGroupRunBits * i) & ((1u << kGroupRunBits) - 1);
     };
-    bool going = true;
-    while (going && bits.Ahead()) {
-        bits.RefillAhead();
-        for (int i = 0; i < kGroupsARefill && going; ++i) going = take();
+    out = PaintRun(out, colours[white], run(0));
+    if (group.mCodes > 1) out = PaintRun(out, colours[white ^ 1], run(1));
+    if (group.mCodes > 2) out = PaintRun(out, colours[white], run(2));
+    return out;
+}
+
+// The index in CodeTables::Groups() of the group the next kGroupBits bits
+// hold, from a run of white (1) or black (0) on.
+inline std::uint32_t GroupIndex(unsigned white, std::uint32_t bits) {
+    return white << kGroupBits | bits;
+}
+
+// The next codes a group at a time, while each group ends within its row
+// and its codes within the row's, and the data holds eight bytes past the
+// window; true when it took any. Each run of a group paints a pixel or more,
+// so that only the last can end the row, and the group lies in the data: it
+// does what its codes read one at a time would. A group has no more codes
+// than pixels, so that one that ends by `room` has its codes within the
+// row's too. A row the groups fill goes on to the next, after an end of line
+// with no fill bits when the window begins with one: rows of a few pixels
+// cost little more than their codes. The reader and the cursor are copied in
+// and out, so that the loop keeps them in registers; a refill serves several
+// groups.
+bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
+                const std::uint32_t* colours) {
+    if (!reader.Ahead()) return false;
+    BitReader bits = reader;
+    Cursor at = cursor;
+    const Group* const groups = tables.Groups();
+    const std::uint32_t colourOf[2] = {colours[1], colours[0]};  // black's, white's
+    unsigned white = at.mWhite ? 1 : 0;
+    const std::ptrdiff_t rowBytes = at.mWidth * 4;
+    unsigned char* out = at.mRow + at.mX * 4;
+    unsigned char* room = out + std::min(at.mWidth - at.mX, at.mMaxCodes - at.mCodes) * 4;
+    bool took = false;
+    bool afterEndOfLine = false;  // after the last row the groups ended
+    for (;;) {
+        if (bits.Held() < kGroupBits + kEndOfLineBits) {
+            if (!bits.Ahead()) break;
+            bits.RefillAhead();
+        }
+        const Group group = groups[GroupIndex(white, bits.PeekGroup())];
+        if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) break;
+        bits.Drop(group.mBits);
+        took = true;
+        at.mCodes += group.mCodes;
+        out = PaintGroup(out, group, colourOf, white);
+        white ^= group.mCodes & 1;
+        if (out != room) continue;
+        if (out != at.mRow + rowBytes) break;  // the row's codes are all taken
+        at.EndRow();
+        white = 1;
+        out = at.mRow;
+        if (at.mY == at.mHeight) break;
+        afterEndOfLine = bits.DropEndOfLine();
+        room = out + rowBytes;  // a row's codes outnumber its pixels
     }
-    if (codes == 0) return false;
+    if (!took) return false;
     reader = bits;
-    at.mX += (out - start) / 4;
-    at.mCodes += codes;
-    at.mWhite = white;
-    at.mRowStarted = true;
-    at.mAfterEndOfLine = false;
-    if (at.mX == at.mWidth) at.EndRow();
+    at.mX = (out - at.mRow) / 4;
+    at.mWhite = white != 0;
+    at.mRowStarted = at.mCodes > 0;  // ends of line count no codes
+    at.mAfterEndOfLine = !at.mRowStarted && afterEndOfLine;
+    cursor = at;
+    return true;
+}
+
+// Rows that one group fills, each after an end of line or not, from the
+// start of a row on, while the data holds eight bytes past the window; true
+// when it took any. The rows of a narrow image cost a look-up, a compare and
+// their pixels' stores. What TakeGroups() does with rows of one group, with
+// less to keep: a row's first run is white and its codes are the group's.
+bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& cursor,
+                   const std::uint32_t* colours) {
+    if (cursor.mX != 0 || cursor.mCodes != 0 || cursor.mWidth > kGroupMaxPixels ||
+        !reader.Ahead()) {
+        return false;
+    }
+    BitReader bits = reader;
+    Cursor at = cursor;
+    const Group* const groups = tables.Groups() + GroupIndex(1, 0);
+    const std::uint32_t colourOf[2] = {colours[1], colours[0]};  // black's, white's
+    for (;;) {
+        if (bits.Held() < kGroupBits + kEndOfLineBits) {
+            if (!bits.Ahead()) break;
+            bits.RefillAhead();
+        }
+        const Group group = groups[bits.PeekGroup()];
+        if (group.mPixels != at.mWidth) break;
+        bits.Drop(group.mBits);
+        PaintGroup(at.mRow, group, colourOf, 1);
+        at.EndRow();
+        if (at.mY == at.mHeight) break;
+        at.mAfterEndOfLine = bits.DropEndOfLine();
+    }
+    if (at.mY == cursor.mY) return false;
+    reader = bits;
+    cursor = at;
     return true;
 }
 
@@ -389,7 +471,9 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     BitReader bits(data + layout.mPixelOffset, size - layout.mPixelOffset);
     Cursor at(rows);
     while (!at.mEnded && at.mY < rows.Height()) {
-        if (TakeGroups(tables, bits, at, colours)) continue;
+        if (TakeWholeRows(tables, bits, at, colours) || TakeGroups(tables, bits, at, colours)) {
+            continue;
+        }
         const XOBImageLoadError error = TakeCode(tables, bits, at, colours);
         if (error != XOBImageLoadError::kNone) return error;
     }

@@ -20,6 +20,11 @@ public:
         const std::int64_t y = mTopDown ? fileRow : mHeight - 1 - fileRow;
         return mPixels + static_cast<std::size_t>(y) * mRowBytes;
     }
+    // From a file row's first byte to the next row's: negative bottom-up.
+    std::ptrdiff_t Step() const {
+        return mTopDown ? static_cast<std::ptrdiff_t>(mRowBytes)
+                        : -static_cast<std::ptrdiff_t>(mRowBytes);
+    }
     std::int64_t Width() const { return mWidth; }
     std::int64_t Height() const { return mHeight; }
 
