@@ -24,23 +24,24 @@ struct Entry {
 // black's between white's), the most codes for the fewest pixels.
 constexpr int kGroupBits = 15;
 constexpr int kGroupMaxCodes = 3;
-constexpr int kGroupRunBits = 6;  // a terminating code's run is below 64
-constexpr int kGroupRunsBits = kGroupMaxCodes * kGroupRunBits;
-constexpr int kGroupMaxPixels = kGroupMaxCodes * ((1 << kGroupRunBits) - 1);
+constexpr int kGroupMaxPixels = kGroupMaxCodes * 63;  // a terminating code's run is below 64
 
 // The terminating codes of a pixel or more that the next kGroupBits bits
 // hold whole, from the current colour on, the colours taking turns: the
 // codes of a busy row are decoded several to a look-up. No codes when the
 // next code is none of them: a make-up code, a run of 0, an end of line, a
 // code longer than the group's bits, or no code. Four bytes, so that the
-// tables of both colours take 256 KiB.
+// tables of both colours take 256 KiB. The codes' lengths lie in the low six
+// bits, so that shifting the window by them takes no mask; the last run is
+// what the first two leave of the pixels.
 struct Group {
-    std::uint32_t mBits : 4;  // the codes' lengths
+    std::uint32_t mBits : 6;  // the codes' lengths
     std::uint32_t mCodes : 2;
-    std::uint32_t mPixels : 8;             // their runs'
-    std::uint32_t mRuns : kGroupRunsBits;  // the first in the low bits
+    std::uint32_t mPixels : 8;  // their runs'
+    std::uint32_t mFirstRun : 6;
+    std::uint32_t mSecondRun : 6;  // 0 for a group of one code
 };
-static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256,
+static_assert(kGroupBits < 64 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256,
               "a group's fields hold its bits, codes and pixels");
 
 // A code's bits, as the tables print them, as a number.
@@ -125,7 +126,8 @@ private:
                 group.mBits + entry.mLength > kGroupBits) {
                 break;
             }
-            group.mRuns |= std::uint32_t{entry.mRun} << (kGroupRunBits * group.mCodes);
+            if (group.mCodes == 0) group.mFirstRun = entry.mRun;
+            if (group.mCodes == 1) group.mSecondRun = entry.mRun;
             group.mPixels += entry.mRun;
             group.mBits += entry.mLength;
             ++group.mCodes;
@@ -289,9 +291,10 @@ inline unsigned char* Paint(unsigned char* out, std::uint32_t colour, std::int64
     return out;
 }
 
-// Paints a run of a group, 1 to 63 pixels, from `out` on; returns the end.
+// Paints a run of a group or a row of one, 1 to kGroupMaxPixels pixels,
+// from `out` on; returns the end. A run of a pixel costs one store.
 inline unsigned char* PaintRun(unsigned char* out, std::uint32_t colour, std::uint32_t count) {
-    std::memcpy(out, &colour, 4);  // rows of a pixel or two cost one store
+    std::memcpy(out, &colour, 4);
     for (std::uint32_t i = 1; i < count; ++i) std::memcpy(out + i * 4, &colour, 4);
     return out + count * 4;
 }
@@ -302,13 +305,11 @@ inline unsigned char* PaintRun(unsigned char* out, std::uint32_t colour, std::ui
 inline unsigned char* PaintGroup(unsigned char* out, const Group group,
                                  const std::uint32_t* colours, unsigned white) {
     static_assert(kGroupMaxCodes == 3, "a group holds three runs at most");
-    const auto run = [&](int i) {
-        return group.mRuns >> (kGroupRunBits * i) & ((1u << kGroupRunBits) - 1);
-    };
-    out = PaintRun(out, colours[white], run(0));
-    if (group.mCodes > 1) out = PaintRun(out, colours[white ^ 1], run(1));
-    if (group.mCodes > 2) out = PaintRun(out, colours[white], run(2));
-    return out;
+    unsigned char* const end = out + group.mPixels * 4;
+    out = PaintRun(out, colours[white], group.mFirstRun);
+    if (group.mSecondRun != 0) out = PaintRun(out, colours[white ^ 1], group.mSecondRun);
+    if (out != end) PaintRun(out, colours[white], static_cast<std::uint32_t>(end - out) / 4);
+    return end;
 }
 
 // The index in CodeTables::Groups() of the group the next kGroupBits bits
@@ -324,8 +325,8 @@ inline std::uint32_t GroupIndex(unsigned white, std::uint32_t bits) {
 // does what its codes read one at a time would. A group has no more codes
 // than pixels, so that one that ends by `room` has its codes within the
 // row's too. A row the groups fill goes on to the next, after an end of line
-// with no fill bits when the window begins with one: rows of a few pixels
-// cost little more than their codes. The reader and the cursor are copied in
+// with no fill bits when the window begins with one, so that a row of a few
+// groups costs no calls of its own. The reader and the cursor are copied in
 // and out, so that the loop keeps them in registers; a refill serves several
 // groups.
 bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
@@ -372,21 +373,25 @@ bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
     return true;
 }
 
-// Rows that one group fills, each after an end of line or not, from the
-// start of a row on, while the data holds eight bytes past the window; true
-// when it took any. The rows of a narrow image cost a look-up, a compare and
-// their pixels' stores. What TakeGroups() does with rows of one group, with
-// less to keep: a row's first run is white and its codes are the group's.
-bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& cursor,
+// Rows that one group fills, each after an end of line with no fill bits or
+// none, from the start of a row on, while the data holds eight bytes past
+// the window; true when it took any. The rows of a narrow image cost a
+// look-up, a compare and their pixels' stores. What TakeGroups() does with
+// rows of one group, with less to keep: a row's first run is white, the
+// group's codes (no more than its pixels) are within the row's, a width of 1
+// or more leaves out the groups of no codes, and the cursor moves on by
+// whole rows.
+bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
                    const std::uint32_t* colours) {
-    if (cursor.mX != 0 || cursor.mCodes != 0 || cursor.mWidth > kGroupMaxPixels ||
-        !reader.Ahead()) {
+    if (at.mX != 0 || at.mCodes != 0 || at.mWidth > kGroupMaxPixels || !reader.Ahead()) {
         return false;
     }
     BitReader bits = reader;
-    Cursor at = cursor;
     const Group* const groups = tables.Groups() + GroupIndex(1, 0);
-    const std::uint32_t colourOf[2] = {colours[1], colours[0]};  // black's, white's
+    const std::int64_t rowsLeft = at.mHeight - at.mY;
+    unsigned char* row = at.mRow;
+    std::int64_t rows = 0;
+    bool afterEndOfLine = at.mAfterEndOfLine;  // after the last row taken
     for (;;) {
         if (bits.Held() < kGroupBits + kEndOfLineBits) {
             if (!bits.Ahead()) break;
@@ -395,14 +400,21 @@ bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& cursor,
         const Group group = groups[bits.PeekGroup()];
         if (group.mPixels != at.mWidth) break;
         bits.Drop(group.mBits);
-        PaintGroup(at.mRow, group, colourOf, 1);
-        at.EndRow();
-        if (at.mY == at.mHeight) break;
-        at.mAfterEndOfLine = bits.DropEndOfLine();
+        // The row white, then the black run over it: the group's runs are
+        // white, black and white.
+        PaintRun(row, colours[0], static_cast<std::uint32_t>(at.mWidth));
+        if (group.mSecondRun != 0) {
+            PaintRun(row + group.mFirstRun * 4, colours[1], group.mSecondRun);
+        }
+        if (++rows == rowsLeft) break;
+        row += at.mStep;
+        afterEndOfLine = bits.DropEndOfLine();
     }
-    if (at.mY == cursor.mY) return false;
+    if (rows == 0) return false;
     reader = bits;
-    cursor = at;
+    at.mY += rows;
+    at.mRow = row;
+    at.mAfterEndOfLine = afterEndOfLine;
     return true;
 }
 
