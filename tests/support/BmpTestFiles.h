@@ -67,28 +67,34 @@ inline const char* HuffmanCode(bool white, int run) {
     return "";
 }
 
-// Modified Huffman coding of `rows`, the encoder's side: each row as runs
-// from white, a run of 2560 and more as make-up codes of 2560, then one
-// make-up code of the remaining multiple of 64, then a terminating code.
-// `endOfLines` puts an end of line, after `fill` 0 bits, before every row;
-// `endOfData` ends with six ends of line.
+// Modified Huffman coding of a row, the encoder's side: runs from white, a
+// run of 2560 and more as make-up codes of 2560, then one make-up code of the
+// remaining multiple of 64, then a terminating code. As '0' and '1'.
+inline std::string HuffmanRowBits(const std::vector<int>& row) {
+    std::string bits;
+    bool white = true;
+    std::size_t x = 0;
+    do {
+        std::size_t end = x;
+        while (end < row.size() && (row[end] == 0) == white) ++end;
+        int run = static_cast<int>(end - x);
+        for (; run >= 2560; run -= 2560) bits += HuffmanCode(white, 2560);
+        if (run >= 64) bits += HuffmanCode(white, run / 64 * 64);
+        bits += HuffmanCode(white, run % 64);
+        white = !white;
+        x = end;
+    } while (x < row.size());
+    return bits;
+}
+
+// `rows` coded one after another. `endOfLines` puts an end of line, after
+// `fill` 0 bits, before every row; `endOfData` ends with six ends of line.
 inline std::vector<unsigned char> HuffmanStream(const BitRows& rows, bool endOfLines,
                                                 bool endOfData, int fill = 0) {
     std::string bits;
     for (const std::vector<int>& row : rows) {
         if (endOfLines) bits += std::string(fill, '0') + kXOBBmpHuffmanEndOfLine;
-        bool white = true;
-        std::size_t x = 0;
-        do {
-            std::size_t end = x;
-            while (end < row.size() && (row[end] == 0) == white) ++end;
-            int run = static_cast<int>(end - x);
-            for (; run >= 2560; run -= 2560) bits += HuffmanCode(white, 2560);
-            if (run >= 64) bits += HuffmanCode(white, run / 64 * 64);
-            bits += HuffmanCode(white, run % 64);
-            white = !white;
-            x = end;
-        } while (x < row.size());
+        bits += HuffmanRowBits(row);
     }
     if (endOfData) {
         for (int i = 0; i < 6; ++i) bits += kXOBBmpHuffmanEndOfLine;

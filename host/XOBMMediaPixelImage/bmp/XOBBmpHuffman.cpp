@@ -198,6 +198,20 @@ public:
         mNext += static_cast<std::size_t>((63 - mWindowBits) / 8);
         mWindowBits |= 56;
     }
+    // Tops the window up to at least 56 bits, zeros past the end: what
+    // Peek() and Skip() need after Drop()s.
+    void Refill() {
+        if (Ahead()) {
+            RefillAhead();
+            return;
+        }
+        while (mWindowBits <= 56) {
+            const std::uint64_t byte = mNext < mCount ? mBytes[mNext] : 0;
+            mWindow |= byte << (56 - mWindowBits);
+            ++mNext;
+            mWindowBits += 8;
+        }
+    }
     // `bits` up to those in the window, leaving the refill to the caller.
     void Drop(int bits) {
         mWindow <<= bits;
@@ -228,20 +242,6 @@ private:
         Refill();
         Skip(static_cast<int>(position % 8));
     }
-    // Tops the window up to at least 56 bits, zeros past the end.
-    void Refill() {
-        if (Ahead()) {
-            RefillAhead();
-            return;
-        }
-        while (mWindowBits <= 56) {
-            const std::uint64_t byte = mNext < mCount ? mBytes[mNext] : 0;
-            mWindow |= byte << (56 - mWindowBits);
-            ++mNext;
-            mWindowBits += 8;
-        }
-    }
-
     const unsigned char* mBytes;
     std::size_t mCount;
     std::uint64_t mBits;
@@ -326,7 +326,8 @@ inline std::uint32_t GroupIndex(unsigned white, std::uint32_t bits) {
 // than pixels, so that one that ends by `room` has its codes within the
 // row's too. A row the groups fill goes on to the next, after an end of line
 // with no fill bits when the window begins with one, so that a row of a few
-// groups costs no calls of its own. The reader and the cursor are copied in
+// groups costs no calls of its own; rows narrow enough for one group are
+// left to TakeWholeRows(). The reader and the cursor are copied in
 // and out, so that the loop keeps them in registers; a refill serves several
 // groups.
 bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
@@ -361,9 +362,11 @@ bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
         out = at.mRow;
         if (at.mY == at.mHeight) break;
         afterEndOfLine = bits.DropEndOfLine();
-        room = out + rowBytes;  // a row's codes outnumber its pixels
+        if (at.mWidth <= kGroupMaxPixels) break;  // for TakeWholeRows()
+        room = out + rowBytes;                    // a row's codes outnumber its pixels
     }
     if (!took) return false;
+    bits.Refill();
     reader = bits;
     at.mX = (out - at.mRow) / 4;
     at.mWhite = white != 0;
@@ -411,6 +414,7 @@ bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
         afterEndOfLine = bits.DropEndOfLine();
     }
     if (rows == 0) return false;
+    bits.Refill();
     reader = bits;
     at.mY += rows;
     at.mRow = row;
