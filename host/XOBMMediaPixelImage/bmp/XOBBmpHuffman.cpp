@@ -40,8 +40,10 @@ struct Group {
     std::uint32_t mPixels : 8;  // their runs'
     std::uint32_t mFirstRun : 6;
     std::uint32_t mSecondRun : 6;  // 0 for a group of one code
+    std::uint32_t mFirstBits : 4;  // the first code's length
 };
-static_assert(kGroupBits < 64 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256,
+static_assert(kGroupBits < 64 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256 &&
+                  kXOBBmpHuffmanLongestCode < 16,
               "a group's fields hold its bits, codes and pixels");
 
 // A code's bits, as the tables print them, as a number.
@@ -126,7 +128,10 @@ private:
                 group.mBits + entry.mLength > kGroupBits) {
                 break;
             }
-            if (group.mCodes == 0) group.mFirstRun = entry.mRun;
+            if (group.mCodes == 0) {
+                group.mFirstRun = entry.mRun;
+                group.mFirstBits = entry.mLength;
+            }
             if (group.mCodes == 1) group.mSecondRun = entry.mRun;
             group.mPixels += entry.mRun;
             group.mBits += entry.mLength;
@@ -376,14 +381,14 @@ bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
     return true;
 }
 
-// Rows that one group fills, each after an end of line with no fill bits or
-// none, from the start of a row on, while the data holds eight bytes past
-// the window; true when it took any. The rows of a narrow image cost a
-// look-up, a compare and their pixels' stores. What TakeGroups() does with
-// rows of one group, with less to keep: a row's first run is white, the
-// group's codes (no more than its pixels) are within the row's, a width of 1
-// or more leaves out the groups of no codes, and the cursor moves on by
-// whole rows.
+// Rows that one group fills, or the first code of one, each after an end of
+// line with no fill bits or none, from the start of a row on, while the
+// data holds eight bytes past the window; true when it took any. The rows of
+// a narrow image cost a look-up, a compare and their pixels' stores. What
+// TakeGroups() and TakeCode() do with such rows, with less to keep: a row's
+// first run is white, the group's codes (no more than its pixels) are within
+// the row's, a width of 1 or more leaves out the groups of no codes, and the
+// cursor moves on by whole rows.
 bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
                    const std::uint32_t* colours) {
     if (at.mX != 0 || at.mCodes != 0 || at.mWidth > kGroupMaxPixels || !reader.Ahead()) {
@@ -400,13 +405,16 @@ bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
             if (!bits.Ahead()) break;
             bits.RefillAhead();
         }
+        // The row is the group, or its first code when the next row's codes
+        // follow it with no end of line: the group read them as the row's.
         const Group group = groups[bits.PeekGroup()];
-        if (group.mPixels != at.mWidth) break;
-        bits.Drop(group.mBits);
+        const bool whole = group.mPixels == at.mWidth;
+        if (!whole && group.mFirstRun != at.mWidth) break;
+        bits.Drop(whole ? group.mBits : group.mFirstBits);
         // The row white, then the black run over it: the group's runs are
         // white, black and white.
         PaintRun(row, colours[0], static_cast<std::uint32_t>(at.mWidth));
-        if (group.mSecondRun != 0) {
+        if (whole && group.mSecondRun != 0) {
             PaintRun(row + group.mFirstRun * 4, colours[1], group.mSecondRun);
         }
         if (++rows == rowsLeft) break;

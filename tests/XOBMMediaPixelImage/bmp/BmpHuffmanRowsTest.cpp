@@ -136,6 +136,8 @@ std::vector<Shape> Shapes() {
          [](int) { return std::string(); }, nullptr},
         {"rows of seven of each shape, the last with no end of line", 7, false, Cycle(sevens),
          [](int y) { return y == kRows - 1 ? std::string() : kEndOfLine; }, nullptr},
+        {"rows of seven of each shape, no ends of line", 7, true, Cycle(sevens),
+         [](int) { return std::string(); }, nullptr},
         {"fill bits before most ends of line, six at the end", 5, true,
          Where(5, [](int x, int y) { return (x + y) % 4 == 0; }),
          [](int y) {
