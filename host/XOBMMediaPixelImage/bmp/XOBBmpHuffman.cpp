@@ -410,7 +410,7 @@ bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
         const Group group = groups[bits.PeekGroup()];
         const bool whole = group.mPixels == at.mWidth;
         if (!whole && group.mFirstRun != at.mWidth) break;
-        bits.Drop(whole ? group.mBits : group.mFirstBits);
+        bits.Drop(static_cast<int>(whole ? group.mBits : group.mFirstBits));
         // The row white, then the black run over it: the group's runs are
         // white, black and white.
         PaintRun(row, colours[0], static_cast<std::uint32_t>(at.mWidth));
