@@ -445,6 +445,20 @@ inline std::vector<ValidCase> ValidCases() {
         add("os2v2-huffman-long-runs", file, HuffmanStream(rows, true, true, 5),
             PaletteRows(rows, kP0, kP1));
     }
+    {  // rows of three, most of them a group of codes, some black first, most
+       // with an end of line after them: enough rows that the decoder takes
+       // them a row to a look-up; top-down
+        BitRows rows;
+        std::string bits;
+        for (int y = 0; y < 64; ++y) {
+            rows.push_back({y % 5 == 0 ? 1 : 0, y % 3 == 0 ? 1 : 0, 0});
+            bits += HuffmanRowBits(rows.back());
+            if (y % 4 != 3) bits += kXOBBmpHuffmanEndOfLine;
+        }
+        BmpFile file = Header(64, 3, -64, 1, 3);
+        file.palette = {kP2, kP3};
+        add("os2v2-huffman-narrow-rows", file, PackBits(bits), PaletteRows(rows, kP2, kP3));
+    }
     {  // a 40-byte header at 1 bit: compression 3 can only be Huffman 1D. Two
        // rows of four; ends of line, the second row ended early by one, then
        // the end of the data before the third row: the rest stays clear
