@@ -287,6 +287,17 @@ HostileFile HuffmanTallNarrow() {
     return BmpOf(bmp, true);
 }
 
+// The same without ends of line: each row's code follows the last row's.
+HostileFile HuffmanTallNarrowUnbroken() {
+    constexpr int kHeight = 1000000;
+    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
+    bmp.palette = {0xffffff, 0x000000};
+    BitWriter bits;
+    for (int y = 0; y < kHeight; ++y) bits.Put(bmp_test::HuffmanCode(true, 1));
+    bmp.pixels = bits.Take();
+    return BmpOf(bmp, true);
+}
+
 // The same for rows stored as they are: 1 x 1,000,000 at 24 bits.
 HostileFile BmpTallNarrow() {
     kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpInfoHeaderSize, 1, 1000000, 24, 0);
@@ -389,6 +400,7 @@ const std::vector<HostileCase>& HostileCases() {
         {"bmp-huffman-make-up-bomb", HuffmanMakeUpBomb, true},
         {"bmp-huffman-one-pixel-runs", HuffmanOnePixelRuns, false},
         {"bmp-huffman-tall-narrow", HuffmanTallNarrow, false},
+        {"bmp-huffman-tall-narrow-unbroken", HuffmanTallNarrowUnbroken, false},
         {"bmp-tall-narrow", BmpTallNarrow, true},
         {"bmp-rle8-whole-image", Rle8WholeImage, false},
         {"bmp-rle8-runs-past-row-end", Rle8RunsPastRowEnd, false},

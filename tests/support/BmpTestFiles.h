@@ -67,28 +67,34 @@ inline const char* HuffmanCode(bool white, int run) {
     return "";
 }
 
-// Modified Huffman coding of `rows`, the encoder's side: each row as runs
-// from white, a run of 2560 and more as make-up codes of 2560, then one
-// make-up code of the remaining multiple of 64, then a terminating code.
-// `endOfLines` puts an end of line, after `fill` 0 bits, before every row;
-// `endOfData` ends with six ends of line.
+// Modified Huffman coding of a row, the encoder's side: runs from white, a
+// run of 2560 and more as make-up codes of 2560, then one make-up code of the
+// remaining multiple of 64, then a terminating code. As '0' and '1'.
+inline std::string HuffmanRowBits(const std::vector<int>& row) {
+    std::string bits;
+    bool white = true;
+    std::size_t x = 0;
+    do {
+        std::size_t end = x;
+        while (end < row.size() && (row[end] == 0) == white) ++end;
+        int run = static_cast<int>(end - x);
+        for (; run >= 2560; run -= 2560) bits += HuffmanCode(white, 2560);
+        if (run >= 64) bits += HuffmanCode(white, run / 64 * 64);
+        bits += HuffmanCode(white, run % 64);
+        white = !white;
+        x = end;
+    } while (x < row.size());
+    return bits;
+}
+
+// `rows` coded one after another. `endOfLines` puts an end of line, after
+// `fill` 0 bits, before every row; `endOfData` ends with six ends of line.
 inline std::vector<unsigned char> HuffmanStream(const BitRows& rows, bool endOfLines,
                                                 bool endOfData, int fill = 0) {
     std::string bits;
     for (const std::vector<int>& row : rows) {
         if (endOfLines) bits += std::string(fill, '0') + kXOBBmpHuffmanEndOfLine;
-        bool white = true;
-        std::size_t x = 0;
-        do {
-            std::size_t end = x;
-            while (end < row.size() && (row[end] == 0) == white) ++end;
-            int run = static_cast<int>(end - x);
-            for (; run >= 2560; run -= 2560) bits += HuffmanCode(white, 2560);
-            if (run >= 64) bits += HuffmanCode(white, run / 64 * 64);
-            bits += HuffmanCode(white, run % 64);
-            white = !white;
-            x = end;
-        } while (x < row.size());
+        bits += HuffmanRowBits(row);
     }
     if (endOfData) {
         for (int i = 0; i < 6; ++i) bits += kXOBBmpHuffmanEndOfLine;
@@ -438,6 +444,20 @@ inline std::vector<ValidCase> ValidCases() {
         file.palette = {kP0, kP1};
         add("os2v2-huffman-long-runs", file, HuffmanStream(rows, true, true, 5),
             PaletteRows(rows, kP0, kP1));
+    }
+    {  // rows of three, most of them a group of codes, some black first, most
+       // with an end of line after them: enough rows that the decoder takes
+       // them a row to a look-up; top-down
+        BitRows rows;
+        std::string bits;
+        for (int y = 0; y < 64; ++y) {
+            rows.push_back({y % 5 == 0 ? 1 : 0, y % 3 == 0 ? 1 : 0, 0});
+            bits += HuffmanRowBits(rows.back());
+            if (y % 4 != 3) bits += kXOBBmpHuffmanEndOfLine;
+        }
+        BmpFile file = Header(64, 3, -64, 1, 3);
+        file.palette = {kP2, kP3};
+        add("os2v2-huffman-narrow-rows", file, PackBits(bits), PaletteRows(rows, kP2, kP3));
     }
     {  // a 40-byte header at 1 bit: compression 3 can only be Huffman 1D. Two
        // rows of four; ends of line, the second row ended early by one, then

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "XOBBmpHuffmanCodes.h"
 #include "XOBBmpPalette.h"
@@ -23,23 +24,38 @@ struct Entry {
 // black's between white's), the most codes for the fewest pixels.
 constexpr int kGroupBits = 15;
 constexpr int kGroupMaxCodes = 3;
-constexpr int kGroupRunBits = 6;  // a terminating code's run is below 64
-constexpr int kGroupRunsBits = kGroupMaxCodes * kGroupRunBits;
+constexpr int kGroupMaxPixels = kGroupMaxCodes * 63;  // a terminating code's run is below 64
 
 // The terminating codes of a pixel or more that the next kGroupBits bits
 // hold whole, from the current colour on, the colours taking turns: the
 // codes of a busy row are decoded several to a look-up. No codes when the
 // next code is none of them: a make-up code, a run of 0, an end of line, a
 // code longer than the group's bits, or no code. Four bytes, so that the
-// tables of both colours take 256 KiB.
+// tables of both colours take 256 KiB. The codes' lengths lie in the low six
+// bits, so that shifting the window by them takes no mask; the last run is
+// what the first two leave of the pixels.
 struct Group {
-    std::uint32_t mBits : 4;  // the codes' lengths
+    std::uint32_t mBits : 6;  // the codes' lengths
     std::uint32_t mCodes : 2;
-    std::uint32_t mPixels : 8;             // their runs'
-    std::uint32_t mRuns : kGroupRunsBits;  // the first in the low bits
+    std::uint32_t mPixels : 8;  // their runs'
+    std::uint32_t mFirstRun : 6;
+    std::uint32_t mSecondRun : 6;  // 0 for a group of one code
+    std::uint32_t mFirstBits : 4;  // the first code's length
 };
-static_assert(kGroupBits < 16 && kGroupMaxCodes < 4 && kGroupMaxCodes * 63 < 256,
+static_assert(kGroupBits < 64 && kGroupMaxCodes < 4 && kGroupMaxPixels < 256 &&
+                  kXOBBmpHuffmanLongestCode < 16,
               "a group's fields hold its bits, codes and pixels");
+
+// A code's bits, as the tables print them, as a number.
+constexpr std::uint32_t CodeValue(const char* bits) {
+    std::uint32_t value = 0;
+    for (; *bits != '\0'; ++bits) value = value << 1 | (*bits == '1' ? 1u : 0u);
+    return value;
+}
+
+constexpr int kEndOfLineBits =
+    static_cast<int>(std::char_traits<char>::length(kXOBBmpHuffmanEndOfLine));
+constexpr std::uint32_t kEndOfLine = CodeValue(kXOBBmpHuffmanEndOfLine);
 
 // The window the bit reader keeps ahead: a code or a group.
 constexpr int kWindowBits = std::max(kXOBBmpHuffmanLongestCode, kGroupBits);
@@ -75,8 +91,8 @@ public:
         }
     }
     const Entry& Find(bool white, std::uint32_t peek) const { return mEntries[white][peek]; }
-    // Indexed by the next kGroupBits bits.
-    const Group* Groups(bool white) const { return mGroups[white]; }
+    // Black's then white's, indexed by GroupIndex().
+    const Group* Groups() const { return mGroups[0]; }
 
 private:
     struct Codes {
@@ -93,8 +109,7 @@ private:
     // Every peek that starts with `bits` gives this code.
     void Add(int white, const char* bits, std::uint16_t run, CodeKind kind) {
         const auto length = static_cast<int>(std::strlen(bits));
-        std::uint32_t prefix = 0;
-        for (int i = 0; i < length; ++i) prefix = prefix << 1 | (bits[i] == '1');
+        const std::uint32_t prefix = CodeValue(bits);
         const int free = kXOBBmpHuffmanLongestCode - length;
         for (std::uint32_t rest = 0; rest < (1u << free); ++rest) {
             mEntries[white][prefix << free | rest] = {run, static_cast<std::uint8_t>(length), kind};
@@ -113,7 +128,11 @@ private:
                 group.mBits + entry.mLength > kGroupBits) {
                 break;
             }
-            group.mRuns |= std::uint32_t{entry.mRun} << (kGroupRunBits * group.mCodes);
+            if (group.mCodes == 0) {
+                group.mFirstRun = entry.mRun;
+                group.mFirstBits = entry.mLength;
+            }
+            if (group.mCodes == 1) group.mSecondRun = entry.mRun;
             group.mPixels += entry.mRun;
             group.mBits += entry.mLength;
             ++group.mCodes;
@@ -184,10 +203,33 @@ public:
         mNext += static_cast<std::size_t>((63 - mWindowBits) / 8);
         mWindowBits |= 56;
     }
+    // Tops the window up to at least 56 bits, zeros past the end: what
+    // Peek() and Skip() need after Drop()s.
+    void Refill() {
+        if (Ahead()) {
+            RefillAhead();
+            return;
+        }
+        while (mWindowBits <= 56) {
+            const std::uint64_t byte = mNext < mCount ? mBytes[mNext] : 0;
+            mWindow |= byte << (56 - mWindowBits);
+            ++mNext;
+            mWindowBits += 8;
+        }
+    }
     // `bits` up to those in the window, leaving the refill to the caller.
     void Drop(int bits) {
         mWindow <<= bits;
         mWindowBits -= bits;
+    }
+    // The bits the window holds, for a caller that refills it itself.
+    int Held() const { return mWindowBits; }
+    // Drops an end of line that the window begins with, no fill bits before
+    // it: one compare. The window must hold kEndOfLineBits.
+    bool DropEndOfLine() {
+        if (mWindow >> (64 - kEndOfLineBits) != kEndOfLine) return false;
+        Drop(kEndOfLineBits);
+        return true;
     }
 
 private:
@@ -205,20 +247,6 @@ private:
         Refill();
         Skip(static_cast<int>(position % 8));
     }
-    // Tops the window up to at least 56 bits, zeros past the end.
-    void Refill() {
-        if (Ahead()) {
-            RefillAhead();
-            return;
-        }
-        while (mWindowBits <= 56) {
-            const std::uint64_t byte = mNext < mCount ? mBytes[mNext] : 0;
-            mWindow |= byte << (56 - mWindowBits);
-            ++mNext;
-            mWindowBits += 8;
-        }
-    }
-
     const unsigned char* mBytes;
     std::size_t mCount;
     std::uint64_t mBits;
@@ -228,24 +256,26 @@ private:
 };
 
 // Where the decoding stands: the row, the pixel in it, the colour of the
-// next run.
+// next run. A value, so that a loop may keep a copy in registers.
 struct Cursor {
     explicit Cursor(const XOBBmpRowMap& rows)
-        : mRows(rows),
+        : mStep(rows.Step()),
           mWidth(rows.Width()),
+          mHeight(rows.Height()),
           mRow(rows.Height() > 0 ? rows(0) : nullptr),
           mMaxCodes(rows.Width() + kMaxCodesBeyondWidth) {}
 
     void EndRow() {
         mX = 0;
-        if (++mY < mRows.Height()) mRow = mRows(mY);
+        if (++mY < mHeight) mRow += mStep;
         mWhite = true;
         mRowStarted = false;
         mCodes = 0;
     }
 
-    const XOBBmpRowMap& mRows;
-    const std::int64_t mWidth;
+    std::ptrdiff_t mStep;  // from a row to the next
+    std::int64_t mWidth;
+    std::int64_t mHeight;
     unsigned char* mRow;  // row mY's pixels
     std::int64_t mX = 0;
     std::int64_t mY = 0;
@@ -257,7 +287,7 @@ struct Cursor {
     // Every run but a first white one of 0 paints a pixel at least, with no
     // more codes than pixels: codes past that paint nothing, and would cost
     // time without end.
-    const std::int64_t mMaxCodes;
+    std::int64_t mMaxCodes;
 };
 
 // Paints `count` pixels of `colour` from `out` on; returns the end.
@@ -266,61 +296,137 @@ inline unsigned char* Paint(unsigned char* out, std::uint32_t colour, std::int64
     return out;
 }
 
-// The groups a refilled window holds: 56 bits at least.
-constexpr int kGroupsARefill = 56 / kGroupBits;
+// Paints a run of a group or a row of one, 1 to kGroupMaxPixels pixels,
+// from `out` on; returns the end. A run of a pixel costs one store.
+inline unsigned char* PaintRun(unsigned char* out, std::uint32_t colour, std::uint32_t count) {
+    std::memcpy(out, &colour, 4);
+    for (std::uint32_t i = 1; i < count; ++i) std::memcpy(out + i * 4, &colour, 4);
+    return out + count * 4;
+}
 
-// The next codes a group at a time, while each group ends within the row and
-// its codes within the row's, and the data holds eight bytes past the window;
-// true when it took any. Each run of a group paints a pixel or more, so that
-// only the last can end the row, and the group lies in the data: it does what
-// its codes read one at a time would. A group has no more codes than pixels,
-// so that one that ends by `room` has its codes within the row's too. The
-// reader and the cursor's counts are copied in and out, so that the loop
-// keeps them in registers; the table of the current colour is a pointer of
-// its own, so that a look-up waits on the window's shift alone; a refill
-// serves several groups.
-bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& at,
+// Paints the runs of `group` from `out` on, the first in `colours[white]`,
+// the colours taking turns; returns the end. Written out for the three runs
+// a group holds at most, so that a group of one run costs one run.
+inline unsigned char* PaintGroup(unsigned char* out, const Group group,
+                                 const std::uint32_t* colours, unsigned white) {
+    static_assert(kGroupMaxCodes == 3, "a group holds three runs at most");
+    unsigned char* const end = out + group.mPixels * 4;
+    out = PaintRun(out, colours[white], group.mFirstRun);
+    if (group.mSecondRun != 0) out = PaintRun(out, colours[white ^ 1], group.mSecondRun);
+    if (out != end) PaintRun(out, colours[white], static_cast<std::uint32_t>(end - out) / 4);
+    return end;
+}
+
+// The index in CodeTables::Groups() of the group the next kGroupBits bits
+// hold, from a run of white (1) or black (0) on.
+inline std::uint32_t GroupIndex(unsigned white, std::uint32_t bits) {
+    return white << kGroupBits | bits;
+}
+
+// The next codes a group at a time, while each group ends within its row
+// and its codes within the row's, and the data holds eight bytes past the
+// window; true when it took any. Each run of a group paints a pixel or more,
+// so that only the last can end the row, and the group lies in the data: it
+// does what its codes read one at a time would. A group has no more codes
+// than pixels, so that one that ends by `room` has its codes within the
+// row's too. A row the groups fill goes on to the next, after an end of line
+// with no fill bits when the window begins with one, so that a row of a few
+// groups costs no calls of its own; rows narrow enough for one group are
+// left to TakeWholeRows(). The reader and the cursor are copied in
+// and out, so that the loop keeps them in registers; a refill serves several
+// groups.
+bool TakeGroups(const CodeTables& tables, BitReader& reader, Cursor& cursor,
                 const std::uint32_t* colours) {
+    if (!reader.Ahead()) return false;
     BitReader bits = reader;
-    unsigned char* const start = at.mRow + at.mX * 4;
-    unsigned char* const room = start + std::min(at.mWidth - at.mX, at.mMaxCodes - at.mCodes) * 4;
-    unsigned char* out = start;
-    std::int64_t codes = 0;
-    bool white = at.mWhite;
-    // The colour of the next run in the low half, of the one after in the high.
-    std::uint64_t turns = white ? colours[0] | std::uint64_t{colours[1]} << 32
-                                : colours[1] | std::uint64_t{colours[0]} << 32;
-    const Group* groups = tables.Groups(white);
-    const Group* otherGroups = tables.Groups(!white);
-    const auto take = [&] {
-        const Group group = groups[bits.PeekGroup()];
-        if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) return false;
+    Cursor at = cursor;
+    const Group* const groups = tables.Groups();
+    const std::uint32_t colourOf[2] = {colours[1], colours[0]};  // black's, white's
+    unsigned white = at.mWhite ? 1 : 0;
+    const std::ptrdiff_t rowBytes = at.mWidth * 4;
+    unsigned char* out = at.mRow + at.mX * 4;
+    unsigned char* room = out + std::min(at.mWidth - at.mX, at.mMaxCodes - at.mCodes) * 4;
+    bool took = false;
+    bool afterEndOfLine = false;  // after the last row the groups ended
+    for (;;) {
+        if (bits.Held() < kGroupBits + kEndOfLineBits) {
+            if (!bits.Ahead()) break;
+            bits.RefillAhead();
+        }
+        const Group group = groups[GroupIndex(white, bits.PeekGroup())];
+        if (group.mCodes == 0 || std::ptrdiff_t{group.mPixels} * 4 > room - out) break;
         bits.Drop(group.mBits);
-        codes += group.mCodes;
-        std::uint32_t runs = group.mRuns;
-        for (int i = 0; i < group.mCodes; ++i, runs >>= kGroupRunBits) {
-            out = Paint(out, static_cast<std::uint32_t>(turns), runs & ((1u << kGroupRunBits) - 1));
-            turns = turns >> 32 | turns << 32;
-        }
-        if (group.mCodes & 1) {
-            white = !white;
-            std::swap(groups, otherGroups);
-        }
-        return out != room;
-    };
-    bool going = true;
-    while (going && bits.Ahead()) {
-        bits.RefillAhead();
-        for (int i = 0; i < kGroupsARefill && going; ++i) going = take();
+        took = true;
+        at.mCodes += group.mCodes;
+        out = PaintGroup(out, group, colourOf, white);
+        white ^= group.mCodes & 1;
+        if (out != room) continue;
+        if (out != at.mRow + rowBytes) break;  // the row's codes are all taken
+        at.EndRow();
+        white = 1;
+        out = at.mRow;
+        if (at.mY == at.mHeight) break;
+        afterEndOfLine = bits.DropEndOfLine();
+        if (at.mWidth <= kGroupMaxPixels) break;  // for TakeWholeRows()
+        room = out + rowBytes;                    // a row's codes outnumber its pixels
     }
-    if (codes == 0) return false;
+    if (!took) return false;
+    bits.Refill();
     reader = bits;
-    at.mX += (out - start) / 4;
-    at.mCodes += codes;
-    at.mWhite = white;
-    at.mRowStarted = true;
-    at.mAfterEndOfLine = false;
-    if (at.mX == at.mWidth) at.EndRow();
+    at.mX = (out - at.mRow) / 4;
+    at.mWhite = white != 0;
+    at.mRowStarted = at.mCodes > 0;  // ends of line count no codes
+    at.mAfterEndOfLine = !at.mRowStarted && afterEndOfLine;
+    cursor = at;
+    return true;
+}
+
+// Rows that one group fills, or the first code of one, each after an end of
+// line with no fill bits or none, from the start of a row on, while the
+// data holds eight bytes past the window; true when it took any. The rows of
+// a narrow image cost a look-up, a compare and their pixels' stores. What
+// TakeGroups() and TakeCode() do with such rows, with less to keep: a row's
+// first run is white, the group's codes (no more than its pixels) are within
+// the row's, a width of 1 or more leaves out the groups of no codes, and the
+// cursor moves on by whole rows.
+bool TakeWholeRows(const CodeTables& tables, BitReader& reader, Cursor& at,
+                   const std::uint32_t* colours) {
+    if (at.mX != 0 || at.mCodes != 0 || at.mWidth > kGroupMaxPixels || !reader.Ahead()) {
+        return false;
+    }
+    BitReader bits = reader;
+    const Group* const groups = tables.Groups() + GroupIndex(1, 0);
+    const std::int64_t rowsLeft = at.mHeight - at.mY;
+    unsigned char* row = at.mRow;
+    std::int64_t rows = 0;
+    bool afterEndOfLine = at.mAfterEndOfLine;  // after the last row taken
+    for (;;) {
+        if (bits.Held() < kGroupBits + kEndOfLineBits) {
+            if (!bits.Ahead()) break;
+            bits.RefillAhead();
+        }
+        // The row is the group, or its first code when the next row's codes
+        // follow it with no end of line: the group read them as the row's.
+        const Group group = groups[bits.PeekGroup()];
+        const bool whole = group.mPixels == at.mWidth;
+        if (!whole && group.mFirstRun != at.mWidth) break;
+        bits.Drop(static_cast<int>(whole ? group.mBits : group.mFirstBits));
+        // The row white, then the black run over it: the group's runs are
+        // white, black and white.
+        PaintRun(row, colours[0], static_cast<std::uint32_t>(at.mWidth));
+        if (whole && group.mSecondRun != 0) {
+            PaintRun(row + group.mFirstRun * 4, colours[1], group.mSecondRun);
+        }
+        if (++rows == rowsLeft) break;
+        row += at.mStep;
+        afterEndOfLine = bits.DropEndOfLine();
+    }
+    if (rows == 0) return false;
+    bits.Refill();
+    reader = bits;
+    at.mY += rows;
+    at.mRow = row;
+    at.mAfterEndOfLine = afterEndOfLine;
     return true;
 }
 
@@ -389,7 +495,9 @@ XOBImageLoadError XOBDecodeBmpHuffman(const unsigned char* data, std::size_t siz
     BitReader bits(data + layout.mPixelOffset, size - layout.mPixelOffset);
     Cursor at(rows);
     while (!at.mEnded && at.mY < rows.Height()) {
-        if (TakeGroups(tables, bits, at, colours)) continue;
+        if (TakeWholeRows(tables, bits, at, colours) || TakeGroups(tables, bits, at, colours)) {
+            continue;
+        }
         const XOBImageLoadError error = TakeCode(tables, bits, at, colours);
         if (error != XOBImageLoadError::kNone) return error;
     }

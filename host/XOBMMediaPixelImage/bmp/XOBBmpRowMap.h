@@ -60,12 +60,17 @@ public:
         const std::int64_t y = mTopDown ? fileRow : mHeight - 1 - fileRow;
         return mPixels + static_cast<std::size_t>(y) * mRowBytes;
     }
+    // From a file row's first byte to the next row's: negative bottom-up.
+    std::ptrdiff_t Step() const {
+        return mTopDown ? static_cast<std::ptrdiff_t>(mRowBytes)
+                        : -static_cast<std::ptrdiff_t>(mRowBytes);
+    }
+
     // Rows `first` to first + count - 1 of the file, stored from `stored` on,
     // `storedStride` bytes apart.
     XOBBmpRowRun Run(const unsigned char* stored, std::ptrdiff_t storedStride, std::int64_t first,
                      std::int64_t count) const {
-        const auto rowBytes = static_cast<std::ptrdiff_t>(mRowBytes);
-        return {stored, storedStride, (*this)(first), mTopDown ? rowBytes : -rowBytes, count};
+        return {stored, storedStride, (*this)(first), Step(), count};
     }
     std::int64_t Width() const { return mWidth; }
     std::int64_t Height() const { return mHeight; }
