@@ -273,30 +273,22 @@ HostileFile HuffmanOnePixelRuns() {
 }
 
 // The most rows for the fewest codes: 1 x 1,000,000, each row a run of one
-// pixel and an end of line.
-HostileFile HuffmanTallNarrow() {
+// pixel and, with `endOfLines`, an end of line; without, each row's code
+// follows the last row's.
+HostileFile HuffmanTallNarrowRows(bool endOfLines) {
     constexpr int kHeight = 1000000;
     kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
     bmp.palette = {0xffffff, 0x000000};
     BitWriter bits;
     for (int y = 0; y < kHeight; ++y) {
         bits.Put(bmp_test::HuffmanCode(true, 1));
-        bits.Put(kXOBBmpHuffmanEndOfLine);
+        if (endOfLines) bits.Put(kXOBBmpHuffmanEndOfLine);
     }
     bmp.pixels = bits.Take();
     return BmpOf(bmp, true);
 }
-
-// The same without ends of line: each row's code follows the last row's.
-HostileFile HuffmanTallNarrowUnbroken() {
-    constexpr int kHeight = 1000000;
-    kyrut_test::BmpFile bmp = bmp_test::Header(kXOBBmpOs2v2HeaderSize, 1, kHeight, 1, 3);
-    bmp.palette = {0xffffff, 0x000000};
-    BitWriter bits;
-    for (int y = 0; y < kHeight; ++y) bits.Put(bmp_test::HuffmanCode(true, 1));
-    bmp.pixels = bits.Take();
-    return BmpOf(bmp, true);
-}
+HostileFile HuffmanTallNarrow() { return HuffmanTallNarrowRows(true); }
+HostileFile HuffmanTallNarrowUnbroken() { return HuffmanTallNarrowRows(false); }
 
 // The same for rows stored as they are: 1 x 1,000,000 at 24 bits.
 HostileFile BmpTallNarrow() {

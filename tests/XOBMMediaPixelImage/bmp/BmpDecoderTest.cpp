@@ -2,11 +2,11 @@
 
 #include <climits>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "BmpTestFiles.h"
+#include "KYRUtLoadImage.h"
 #include "XOBBmpHuffmanCodes.h"
 #include "XOBBmpVectorRows.h"
 #include "XOBPixelImage.h"
@@ -18,32 +18,13 @@ using bmp_test::Header;
 using bmp_test::kP0;
 using bmp_test::kP1;
 
-// Decodes from a buffer of exactly the file's length, so that the sanitizer
-// sees any read past its end.
-XOBPixelImage* Decode(const std::vector<unsigned char>& bytes) {
-    const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
-    std::copy(bytes.begin(), bytes.end(), exact.get());
-    return XOBPixelImage::CreateFromMemory(exact.get(), bytes.size(), XOB_PIXELS_READ_ONLY,
-                                           XOB_LOAD_DEFAULT);
-}
-
-std::vector<std::uint32_t> Pixels(const XOBPixelImage& image) {
-    int width = 0;
-    int height = 0;
-    image.GetSize(width, height);
-    std::vector<std::uint32_t> pixels;
-    const unsigned char* p = image.GetPixels();
-    for (int i = 0; i < width * height; ++i, p += 4) {
-        pixels.push_back(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                         std::uint32_t(p[2]) << 8 | p[3]);
-    }
-    return pixels;
-}
+using kyrut_test::LoadExactBytes;
+using kyrut_test::RgbaWords;
 
 TEST(BmpDecoder, EveryVariantGivesItsPixels) {
     for (const bmp_test::ValidCase& item : bmp_test::ValidCases()) {
         SCOPED_TRACE(item.name);
-        XOBPixelImage* image = Decode(bmp_test::WriteBmp(item.file));
+        XOBPixelImage* image = LoadExactBytes(bmp_test::WriteBmp(item.file));
         ASSERT_NE(image, nullptr) << XOBPixelImage::DescribeLoadError(
             XOBPixelImage::GetLastLoadError());
         int width = 0;
@@ -52,7 +33,7 @@ TEST(BmpDecoder, EveryVariantGivesItsPixels) {
         EXPECT_EQ(width, item.file.width);
         EXPECT_EQ(height, item.file.height < 0 ? -item.file.height : item.file.height);
         EXPECT_STREQ(image->GetFormatName(), "BMP");
-        EXPECT_EQ(Pixels(*image), item.expected);
+        EXPECT_EQ(RgbaWords(*image), item.expected);
         image->Release();
     }
 }
@@ -170,10 +151,10 @@ TEST_P(BmpRowConverters, WideRowsMatchThePixelModel) {
                                                Channel(pixel, alphaMask, 0xff));
                         }
                     }
-                    XOBPixelImage* image = Decode(whole);
+                    XOBPixelImage* image = LoadExactBytes(whole);
                     ASSERT_NE(image, nullptr)
                         << XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
-                    EXPECT_EQ(Pixels(*image), expected);
+                    EXPECT_EQ(RgbaWords(*image), expected);
                     image->Release();
                 }
             }
@@ -424,7 +405,7 @@ std::vector<BrokenCase> BrokenCases() {
 TEST(BmpDecoder, BrokenFilesAreRefusedWithTheirReason) {
     for (const BrokenCase& item : BrokenCases()) {
         SCOPED_TRACE(item.name);
-        XOBPixelImage* image = Decode(bmp_test::WriteBmp(item.file));
+        XOBPixelImage* image = LoadExactBytes(bmp_test::WriteBmp(item.file));
         EXPECT_EQ(image, nullptr);
         EXPECT_EQ(XOBPixelImage::GetLastLoadError(), item.error)
             << XOBPixelImage::DescribeLoadError(XOBPixelImage::GetLastLoadError());
@@ -440,7 +421,7 @@ TEST(BmpDecoder, EveryTruncationIsHandled) {
         SCOPED_TRACE(item.name);
         const std::vector<unsigned char> whole = bmp_test::WriteBmp(item.file);
         for (std::size_t length = 0; length < whole.size(); ++length) {
-            XOBPixelImage* image = Decode({whole.begin(), whole.begin() + length});
+            XOBPixelImage* image = LoadExactBytes({whole.begin(), whole.begin() + length});
             if (image) image->Release();
         }
     }

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "BmpTestFiles.h"
+#include "KYRUtLoadImage.h"
 #include "XOBBmpHuffmanCodes.h"
 #include "XOBPixelImage.h"
 
@@ -70,27 +70,8 @@ std::vector<std::uint32_t> Model(const Shape& shape) {
     return pixels;
 }
 
-// Decodes from a buffer of exactly the file's length, so that the sanitizer
-// sees any read past its end.
-XOBPixelImage* Decode(const std::vector<unsigned char>& bytes) {
-    const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes.size()]);
-    std::copy(bytes.begin(), bytes.end(), exact.get());
-    return XOBPixelImage::CreateFromMemory(exact.get(), bytes.size(), XOB_PIXELS_READ_ONLY,
-                                           XOB_LOAD_DEFAULT);
-}
-
-std::vector<std::uint32_t> Pixels(const XOBPixelImage& image) {
-    int width = 0;
-    int height = 0;
-    image.GetSize(width, height);
-    std::vector<std::uint32_t> pixels;
-    const unsigned char* p = image.GetPixels();
-    for (int i = 0; i < width * height; ++i, p += 4) {
-        pixels.push_back(std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 |
-                         std::uint32_t(p[2]) << 8 | p[3]);
-    }
-    return pixels;
-}
+using kyrut_test::LoadExactBytes;
+using kyrut_test::RgbaWords;
 
 // Bits that are no code of either colour (eight 0s, then a 1), enough that
 // the decoder would take them a group at a time: what follows the end of the
@@ -177,9 +158,9 @@ std::vector<Shape> Shapes() {
 TEST(BmpHuffmanRows, EveryShapeOfRowGivesThePixelsOfTheModel) {
     for (const Shape& shape : Shapes()) {
         SCOPED_TRACE(shape.name);
-        XOBPixelImage* image = Decode(FileOf(shape, Bits(shape)));
+        XOBPixelImage* image = LoadExactBytes(FileOf(shape, Bits(shape)));
         ASSERT_NE(image, nullptr) << XOBPixelImage::GetLastLoadErrorDetail();
-        EXPECT_EQ(Pixels(*image), Model(shape));
+        EXPECT_EQ(RgbaWords(*image), Model(shape));
         image->Release();
     }
 }
@@ -191,9 +172,9 @@ TEST(BmpHuffmanRows, RowsToTheEndOfTheDataGiveThePixelsOfTheModel) {
         Shape shape = each;
         for (shape.rows = 250; shape.rows < 290; ++shape.rows) {
             SCOPED_TRACE(std::string(shape.name) + ", rows " + std::to_string(shape.rows));
-            XOBPixelImage* image = Decode(FileOf(shape, Bits(shape)));
+            XOBPixelImage* image = LoadExactBytes(FileOf(shape, Bits(shape)));
             ASSERT_NE(image, nullptr) << XOBPixelImage::GetLastLoadErrorDetail();
-            EXPECT_EQ(Pixels(*image), Model(shape));
+            EXPECT_EQ(RgbaWords(*image), Model(shape));
             image->Release();
         }
     }
@@ -204,7 +185,7 @@ TEST(BmpHuffmanRows, RowsToTheEndOfTheDataGiveThePixelsOfTheModel) {
 TEST(BmpHuffmanRows, FaultsAfterManyRowsAreRefusedWithTheirRow) {
     Shape shape = Shapes()[3];  // rows of seven
     const auto refused = [&shape](const std::string& bits, const char* detail) {
-        XOBPixelImage* image = Decode(FileOf(shape, bits));
+        XOBPixelImage* image = LoadExactBytes(FileOf(shape, bits));
         EXPECT_EQ(image, nullptr);
         EXPECT_NE(std::string(XOBPixelImage::GetLastLoadErrorDetail()).find(detail),
                   std::string::npos)
@@ -233,7 +214,7 @@ TEST(BmpHuffmanRows, FaultsAfterManyRowsAreRefusedWithTheirRow) {
     refused(whole.substr(0, whole.size() / 2), "BMP Huffman 1D data ends before the last row");
     const std::vector<unsigned char> file = FileOf(shape, whole);
     for (std::size_t length = file.size() / 2; length < file.size(); ++length) {
-        XOBPixelImage* image = Decode({file.begin(), file.begin() + length});
+        XOBPixelImage* image = LoadExactBytes({file.begin(), file.begin() + length});
         if (image) image->Release();
     }
 }

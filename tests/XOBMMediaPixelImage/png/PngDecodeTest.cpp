@@ -9,6 +9,7 @@
 
 #include "PngTestFile.h"
 #include "PngTestTarget.h"
+#include "PngUnfilterPaths.h"
 #include "PngUnusualFiles.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngDecoder.h"
@@ -234,11 +235,7 @@ TEST(PngDecode, LargeImagesDecodeAPieceOfRowsAtATime) {
     static_assert(std::size_t{1747} * 2401 > kXOBPngWholeInflateMaxBytes);
     const Case cases[] = {{6, 4, 600, 1749}, {6, 4, 600, 1850}, {2, 3, 800, 1747}};
     const std::vector<unsigned> mix = {4, 4, 4, 4, 3, 1, 4, 4, 2, 0, 4};
-    std::vector<XOBPngUnfilterPath> paths;
-    for (XOBPngUnfilterPath path :
-         {XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2, XOBPngUnfilterPath::kAvx2}) {
-        if (XOBUsePngUnfilterPath(path)) paths.push_back(path);
-    }
+    const std::vector<XOBPngUnfilterPath> paths = AvailablePngUnfilterPaths();
     for (const Case& c : cases) {
         const std::size_t rowBytes = std::size_t{c.mWidth} * c.mStride;
         const Bytes samples = Pattern(rowBytes * c.mHeight);

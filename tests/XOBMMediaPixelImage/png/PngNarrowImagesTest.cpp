@@ -7,6 +7,7 @@
 
 #include "PngTestFile.h"
 #include "PngTestTarget.h"
+#include "PngUnfilterPaths.h"
 #include "XOBLoadErrorDetail.h"
 #include "XOBPngAdam7.h"
 #include "XOBPngDecoder.h"
@@ -86,23 +87,13 @@ Bytes NarrowFile(const Format& format, std::uint32_t width, std::uint32_t height
     return png_test::File(chunks);
 }
 
-std::vector<XOBPngUnfilterPath> AvailablePaths() {
-    std::vector<XOBPngUnfilterPath> paths;
-    for (XOBPngUnfilterPath path :
-         {XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2, XOBPngUnfilterPath::kAvx2}) {
-        if (XOBUsePngUnfilterPath(path)) paths.push_back(path);
-    }
-    XOBUsePngUnfilterPath(XOBBestPngUnfilterPath());
-    return paths;
-}
-
 // The file decodes on every unfilter path to libpng's pixels.
 void ExpectLibpngPixels(const Bytes& file) {
     PngTestTarget libpng;
     ASSERT_EQ(XOBDecodePngOracle(file.data(), file.size(), XOBImageLimits(), libpng),
               XOBImageLoadError::kNone)
         << XOBLoadErrorDetail();
-    for (XOBPngUnfilterPath path : AvailablePaths()) {
+    for (XOBPngUnfilterPath path : AvailablePngUnfilterPaths()) {
         SCOPED_TRACE(testing::Message() << "path " << static_cast<int>(path));
         XOBUsePngUnfilterPath(path);
         PngTestTarget target;

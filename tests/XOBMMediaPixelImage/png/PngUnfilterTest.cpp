@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PngUnfilterPaths.h"
 #include "XOBPngUnfilter.h"
 
 namespace {
@@ -265,16 +266,7 @@ std::string PathName(const testing::TestParamInfo<XOBPngUnfilterPath>& info) {
     return kNames[static_cast<int>(info.param)];
 }
 
-std::vector<XOBPngUnfilterPath> AvailablePaths() {
-    std::vector<XOBPngUnfilterPath> paths;
-    for (XOBPngUnfilterPath path :
-         {XOBPngUnfilterPath::kPortable, XOBPngUnfilterPath::kSse2, XOBPngUnfilterPath::kAvx2}) {
-        if (XOBUsePngUnfilterPath(path)) paths.push_back(path);
-    }
-    XOBUsePngUnfilterPath(XOBBestPngUnfilterPath());
-    return paths;
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, PngUnfilter, testing::ValuesIn(AvailablePaths()), PathName);
+INSTANTIATE_TEST_SUITE_P(Paths, PngUnfilter, testing::ValuesIn(AvailablePngUnfilterPaths()),
+                         PathName);
 
 }  // namespace
