@@ -300,8 +300,7 @@ inline unsigned char* Paint(unsigned char* out, std::uint32_t colour, std::int64
 // from `out` on; returns the end. A run of a pixel costs one store.
 inline unsigned char* PaintRun(unsigned char* out, std::uint32_t colour, std::uint32_t count) {
     std::memcpy(out, &colour, 4);
-    for (std::uint32_t i = 1; i < count; ++i) std::memcpy(out + i * 4, &colour, 4);
-    return out + count * 4;
+    return Paint(out + 4, colour, std::int64_t{count} - 1);
 }
 
 // Paints the runs of `group` from `out` on, the first in `colours[white]`,
